@@ -1,0 +1,1 @@
+telv_add_test_folder(common telvcommon)
