@@ -10,7 +10,7 @@ PACKAGES="
   libcups2-dev libcupsimage2-dev cups cups-daemon cups-client cups-bsd cups-filters
   ghostscript ghostscript-doc poppler-utils
   python3
-  clang-format
+  clang-format clang libclang-rt-14-dev
 "
 
 missing=""
