@@ -9,7 +9,7 @@ PACKAGES="
   zlib1g-dev libgcrypt20 libgcrypt20-dev
   libcups2-dev libcupsimage2-dev cups cups-daemon cups-client cups-bsd cups-filters
   ghostscript ghostscript-doc poppler-utils
-  python3
+  python3 valgrind
   clang-format clang libclang-rt-14-dev
 "
 

@@ -1,0 +1,83 @@
+// Whole-buffer reads and writes on descriptors, and SIGPIPE blocking around
+// writes to the module's pipes.
+#include <errno.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "driver/channel-private.h"
+
+namespace telv {
+
+SigpipeBlock::SigpipeBlock() {
+  sigset_t pipe_set;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (sigpending(&pending) == 0) was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask_) == 0;
+}
+
+SigpipeBlock::~SigpipeBlock() {
+  if (!blocked_) return;
+  if (!was_pending_) {
+    // Drop the SIGPIPE our own writes raised; it would otherwise be delivered
+    // to the host as soon as the mask is restored.
+    sigset_t pipe_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{0, 0};
+      while (sigtimedwait(&pipe_set, nullptr, &no_wait) == -1 && errno == EINTR) {
+      }
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+}
+
+int write_all(int fd, const void *bytes, std::size_t len) {
+  const auto *p = static_cast<const unsigned char *>(bytes);
+  while (len > 0) {
+    ssize_t n = ::write(fd, p, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) return -1;  // no progress on a regular write: treat as failure
+    p += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int write_all_nosigpipe(int fd, const void *bytes, std::size_t len) {
+  int saved_errno = 0;
+  int result;
+  {
+    SigpipeBlock guard;
+    result = write_all(fd, bytes, len);
+    saved_errno = errno;
+  }
+  errno = saved_errno;
+  return result;
+}
+
+long read_all(int fd, void *dest, std::size_t len) {
+  auto *p = static_cast<unsigned char *>(dest);
+  std::size_t got = 0;
+  while (got < len) {
+    ssize_t n = ::read(fd, p + got, len - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;  // end of the pipe
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+}  // namespace telv

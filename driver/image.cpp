@@ -1,0 +1,197 @@
+// One-call images (0.2 and 1.0 DrawImage) and 0.2 bitmap text: an image
+// header with three device corner points and the rows in one uncompressed
+// block.
+#include "driver/image.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "driver/attr.h"
+#include "driver/encoder.h"
+#include "driver/op-helpers.h"
+
+using telv::Fail;
+using telv::WithContext;
+
+namespace {
+
+constexpr char kRS = '\x1e';
+// Room for the commands around a data block in one int-sized write.
+constexpr int64_t kMaxBlock = INT_MAX - 256;
+
+// Fixed-point sum clamped to the 32-bit range.
+OpvpFix AddFix(int64_t a, int64_t b) {
+  int64_t s = a + b;
+  if (s > INT32_MAX) return INT32_MAX;
+  if (s < INT32_MIN) return INT32_MIN;
+  return static_cast<OpvpFix>(s);
+}
+
+// Writes the one-call block: "}Q110", the byte count, RS, then rows of r
+// bytes taken every stride bytes of data.
+bool AppendRows(std::string &out, const void *data, int rows, int64_t r, int64_t stride) {
+  out += "}Q110";
+  telv::AppendParam(out, static_cast<int>(rows * r));
+  out += kRS;
+  const auto *bytes = static_cast<const char *>(data);
+  for (int64_t row = 0; row < rows; ++row) out.append(bytes + row * stride, static_cast<size_t>(r));
+  return true;
+}
+
+// Shared tail of both DrawImage forms once the depth is known: mask colour,
+// header and data.
+int DrawRows(PrinterContext &ctx, int width, int height, int depth, int64_t stride, int64_t dest_w,
+             int64_t dest_h, const void *data) {
+  int64_t r = telv::RowBytes(width, depth);
+  if (stride < r || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
+  static const char *const kKind[] = {"1001", "8001", "8:11"};
+  const char *kind = depth == 1 ? kKind[0] : depth == 8 ? kKind[1] : kKind[2];
+  std::string out;
+  if (depth == 1) telv::AppendMaskColor(out, ctx);
+  telv::AppendImageHeader(out, telv::PlaceImage(ctx, dest_w, dest_h), height, width, kind);
+  AppendRows(out, data, height, r, stride);
+  if (depth == 24) {
+    size_t pixels = static_cast<size_t>(r * height);
+    telv::NeutralizeRgb(ctx, out.data() + out.size() - pixels, pixels);
+  }
+  return telv::WriteCommand(&ctx, out) ? 0 : -1;
+}
+
+}  // namespace
+
+namespace telv {
+
+int64_t RowBytes(int width, int depth) {
+  int64_t w = width;
+  return depth == 1 ? (w + 7) / 8 : depth == 8 ? w : 3 * w;
+}
+
+int DepthFor10(int format, int color_space) {
+  if (format == OPVP_IMAGE_MASK) return 1;
+  if (format != OPVP_IMAGE_RAW) return 0;
+  switch (color_space) {
+    case OPVP_CS_DEVICEGRAY:
+      return 8;
+    case OPVP_CS_BW:
+      return 1;
+    case OPVP_CS_STANDARDRGB:
+      return 24;
+    default:
+      return 0;
+  }
+}
+
+bool DepthSupported(int depth) {
+  return depth == 1 || depth == 8 || depth == 24;
+}
+
+// The current point is taken as a device position in fixed units; the size
+// goes through the CTM without its translation.
+ImageCorners PlaceImage(const PrinterContext &ctx, int64_t w, int64_t h) {
+  OpvpCtm linear = ctx.gs.ctm;
+  linear.e = 0.0f;
+  linear.f = 0.0f;
+  OpvpFix fw = AddFix(w, 0);
+  OpvpFix fh = AddFix(h, 0);
+  OpvpFix cx = ctx.current_x;
+  OpvpFix cy = ctx.current_y;
+  return ImageCorners{fix2int(cx),
+                      fix2int(cy),
+                      fix2int(AddFix(Dev_x_fConvF(fw, fh, &linear), cx)),
+                      fix2int(AddFix(Dev_y_fConvF(fw, fh, &linear), cy)),
+                      fix2int(AddFix(Dev_x_fConvF(0, fh, &linear), cx)),
+                      fix2int(AddFix(Dev_y_fConvF(0, fh, &linear), cy))};
+}
+
+void AppendImageHeader(std::string &out, const ImageCorners &c, int rows, int columns,
+                       const char *kind) {
+  out += "}U";
+  for (int v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, rows, columns}) AppendParam(out, v);
+  out += kind;
+  out += kRS;
+}
+
+void NeutralizeRgb(const PrinterContext &ctx, char *pixels, size_t size) {
+  if (ctx.page_form.color_mode != 0) return;
+  auto *p = reinterpret_cast<unsigned char *>(pixels);
+  for (size_t i = 0; i + 2 < size; i += 3) {
+    auto level =
+        static_cast<unsigned char>(double2int(0.299 * p[i] + 0.587 * p[i + 1] + 0.114 * p[i + 2]));
+    p[i] = p[i + 1] = p[i + 2] = level;
+  }
+}
+
+void AppendMaskColor(std::string &out, const PrinterContext &ctx) {
+  out += "}T";
+  AppendColor(out, &ctx, ctx.gs.fill_brush);
+  out += kRS;
+}
+
+}  // namespace telv
+
+extern "C" {
+
+// A 1-bit glyph placed with its lower left corner at the current point. The
+// colour always goes as three RGB values, also on gray pages.
+int telvDrawBitmapText(int id, int width, int height, int pitch, const void *data) {
+  return WithContext(id, __func__, [&](PrinterContext &ctx) {
+    if (!ctx.page_open) return Fail(TELV_ERR_STATE);
+    if (width < 0 || height < 0 || pitch < 0) return Fail(TELV_ERR_PARAM);
+    if (width == 0 || height == 0) return 0;
+    int64_t r = telv::RowBytes(width, 1);
+    if (data == nullptr || pitch / 8 < r || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
+    if (!pdtelv_Set_ROP(&ctx)) return -1;
+    const Brush &b = ctx.gs.fill_brush;
+    std::string out = "}T";
+    for (int v : {b.color[2], b.color[1], b.color[0]}) telv::AppendParam(out, pdConvColorValue(v));
+    out += kRS;
+    const OpvpCtm &m = ctx.gs.ctm;
+    OpvpFix cx = ctx.current_x;
+    OpvpFix cy = ctx.current_y;
+    OpvpFix right = AddFix(cx, int64_t{width} * 256);
+    OpvpFix top = AddFix(cy, -int64_t{height} * 256);
+    telv::ImageCorners c{Dev_x_fConv(cx, top, &m),   Dev_y_fConv(cx, top, &m),
+                         Dev_x_fConv(right, cy, &m), Dev_y_fConv(right, cy, &m),
+                         Dev_x_fConv(cx, cy, &m),    Dev_y_fConv(cx, cy, &m)};
+    telv::AppendImageHeader(out, c, height, width, "1001");
+    AppendRows(out, data, height, r, pitch / 8);
+    return telv::WriteCommand(&ctx, out) ? 0 : -1;
+  });
+}
+
+// 0.2 one-call image: the depth is the host's colour depth and the row stride
+// is the byte count divided by the height.
+int telvDrawImage(int id, int src_width, int src_height, int depth, int /*format*/,
+                  OpvpRectangle dest, int count, const void *data) {
+  return WithContext(id, __func__, [&](PrinterContext &ctx) {
+    if (!ctx.page_open || ctx.image_open) return Fail(TELV_ERR_STATE);
+    if (count == 0) return 0;
+    if (src_width <= 0 || src_height <= 0 || count < 0 || data == nullptr) {
+      return Fail(TELV_ERR_PARAM);
+    }
+    if (!pdtelv_Set_ROP(&ctx)) return -1;
+    if (!telv::DepthSupported(depth)) return Fail(TELV_ERR_DEVICE);
+    int64_t w = std::abs(int64_t{dest.p1.x} - dest.p0.x);
+    int64_t h = std::abs(int64_t{dest.p1.y} - dest.p0.y);
+    return DrawRows(ctx, src_width, src_height, depth, count / src_height, w, h, data);
+  });
+}
+
+// 1.0 one-call image: the depth follows from the format and the colour space;
+// the destination size is given in whole units.
+int telvDrawImage1(int id, int src_width, int src_height, int src_pitch, int format, int dest_width,
+                   int dest_height, const void *data) {
+  return WithContext(id, __func__, [&](PrinterContext &ctx) {
+    if (!ctx.page_open || ctx.image_open) return Fail(TELV_ERR_STATE);
+    if (src_width <= 0 || src_height <= 0 || src_pitch < 0 || data == nullptr) {
+      return Fail(TELV_ERR_PARAM);
+    }
+    if (!pdtelv_Set_ROP(&ctx)) return -1;
+    int depth = telv::DepthFor10(format, ctx.gs.color_space);
+    if (depth == 0) return Fail(TELV_ERR_DEVICE);
+    return DrawRows(ctx, src_width, src_height, depth, src_pitch, int64_t{dest_width} * 256,
+                    int64_t{dest_height} * 256, data);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,39 @@
+// Images and bitmap text (internal): the pieces shared by the one-call and
+// the streamed forms.
+#ifndef TELV_DRIVER_IMAGE_H
+#define TELV_DRIVER_IMAGE_H
+
+#include <cstdint>
+#include <string>
+
+#include "driver/context.h"
+
+namespace telv {
+
+// The three device corner points of an image header.
+struct ImageCorners {
+  int x0, y0, x1, y1, x2, y2;
+};
+
+// Bytes per device row at depth 1, 8 or 24.
+int64_t RowBytes(int width, int depth);
+// Depth of a 1.0 image from its format and the colour space; 0 when the
+// device cannot take it.
+int DepthFor10(int format, int color_space);
+// Whether a 0.2 colour depth is one the device takes.
+bool DepthSupported(int depth);
+// Corners of an image of fixed size (w, h) placed at the current point; only
+// the size is transformed by the CTM (without its translation).
+ImageCorners PlaceImage(const PrinterContext &ctx, int64_t w, int64_t h);
+// Appends the "}U" image header.
+void AppendImageHeader(std::string &out, const ImageCorners &c, int rows, int columns,
+                       const char *kind);
+// On a gray page RGB pixels are replaced by their gray level (r = g = b), so
+// that a gray job carries no colour; the data keeps its 24-bit layout.
+void NeutralizeRgb(const PrinterContext &ctx, char *pixels, size_t size);
+// Appends the "}T" colour command of 1-bit data in the fill colour.
+void AppendMaskColor(std::string &out, const PrinterContext &ctx);
+
+}  // namespace telv
+
+#endif

@@ -1,0 +1,133 @@
+// Preparation of the job attribute string: expansion of a compressed job
+// description (QXCompJobInfo) and the media size of special papers
+// (QXOrgPageSize).
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/job.h"
+
+extern "C" {
+
+const PaperNameRow tPaperNameTbl[] = {
+    {"jpn_you_chou3_120x235mm", "jenv_you_chou3"},
+    {"", ""},
+};
+
+}  // extern "C"
+
+namespace {
+
+constexpr char kCompKey[] = "QXCompJobInfo=";
+constexpr char kOrgKey[] = "QXOrgPageSize";
+// Expansion gives up beyond this size: a job description is a few kilobytes,
+// and the growing retries would otherwise run for a very long time on a
+// hostile input.
+constexpr uLongf kMaxExpanded = 16u << 20;
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Decodes Base64 in groups of four characters. Characters outside the
+// alphabet (such as the padding "=") carry no bits; each group yields as many
+// whole bytes as its valid characters carry bits for.
+std::vector<unsigned char> DecodeBase64(const std::string &text) {
+  std::vector<unsigned char> out;
+  for (size_t g = 0; g + 4 <= text.size(); g += 4) {
+    uint32_t bits = 0;
+    int valid = 0;
+    for (size_t i = g; i < g + 4; ++i) {
+      int v = Base64Value(text[i]);
+      if (v < 0) continue;
+      bits = (bits << 6) | static_cast<uint32_t>(v);
+      ++valid;
+    }
+    int nbytes = valid * 6 / 8;
+    bits <<= 6 * (4 - valid);
+    for (int b = 0; b < nbytes; ++b)
+      out.push_back(static_cast<unsigned char>(bits >> (16 - 8 * b)));
+  }
+  return out;
+}
+
+// zlib expansion with an output space that starts at 4096 bytes and grows by
+// 1024 while it is too small. Empty on failure.
+std::string Expand(const std::vector<unsigned char> &packed) {
+  std::vector<Bytef> space(4096);
+  for (;;) {
+    uLongf len = space.size();
+    int rc = uncompress(space.data(), &len, packed.data(), static_cast<uLong>(packed.size()));
+    if (rc == Z_OK) return std::string(reinterpret_cast<const char *>(space.data()), len);
+    if (rc != Z_BUF_ERROR || space.size() + 1024 > kMaxExpanded) return {};
+    space.resize(space.size() + 1024);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int get_orignalJobInfo(const char *text, char **out) {
+  if (text == nullptr || out == nullptr) return 0;
+  const char *key = std::strstr(text, kCompKey);
+  if (key == nullptr) return 0;
+  try {
+    const char *value = key + std::strlen(kCompKey);
+    const char *end = std::strchr(value, ';');
+    if (end == nullptr) end = value + std::strlen(value);
+    std::string encoded;
+    for (const char *p = value; p < end; ++p) {
+      if (*p != '\n') encoded += *p;
+    }
+    if (encoded.size() % 4 != 0) return -1;
+    std::string expanded = Expand(DecodeBase64(encoded));
+    if (expanded.empty()) return -1;
+    std::string result(text, key);
+    result += expanded;
+    result += end;
+    char *copy = static_cast<char *>(std::malloc(result.size() + 1));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, result.c_str(), result.size() + 1);
+    *out = copy;
+    return 1;
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
+}
+
+int make_cups_option(const char *text, char *buf, int size, PrinterContext *ctx) {
+  if (text == nullptr || buf == nullptr || size <= 0 || ctx == nullptr) return 0;
+  std::memset(buf, 0, static_cast<size_t>(size));
+  const char *addition = nullptr;
+  if (const char *key = std::strstr(text, kOrgKey); key != nullptr) {
+    // Skip the key and the "=" after it, but never past the terminator.
+    const char *value = key + std::strlen(kOrgKey);
+    if (*value != '\0') ++value;
+    for (int row = 0; tPaperNameTbl[row].paper_name[0] != '\0'; ++row) {
+      const char *paper = tPaperNameTbl[row].paper_name;
+      if (std::strncmp(value, paper, std::strlen(paper)) == 0) {
+        addition = tPaperNameTbl[row].media_name;
+        ctx->org_paper = row;
+        break;
+      }
+    }
+  } else if (ctx->org_paper >= 0) {
+    addition = tPaperNameTbl[ctx->org_paper].media_name;
+  }
+  if (addition == nullptr) return 0;
+  std::string extended = std::string(text) + ";MediaSize=" + addition;
+  if (extended.size() + 1 > static_cast<size_t>(size)) return 0;
+  std::memcpy(buf, extended.c_str(), extended.size() + 1);
+  return 1;
+}
+
+}  // extern "C"

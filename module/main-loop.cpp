@@ -1,0 +1,258 @@
+// The module program's main loop: command frames in, response frames out.
+#include "module/main-loop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/buftool.h"
+#include "module/module.h"
+#include "module/privileges.h"
+
+namespace telv::module {
+
+namespace {
+
+enum Command : int16_t {
+  kStartOutput = 1,
+  kEndOutput = 2,
+  kSetJobAttr = 3,
+  kSetDocAttr = 4,
+  kSetPageAttr = 6,
+  kSendData = 7,
+  kFlushSendData = 8,
+  kNextPage = 16,
+  kGetPageInfo = 17,
+  kQuit = 240,
+};
+
+constexpr size_t kDataPiece = 65536;
+
+struct Arguments {
+  int format = 0;
+  int output = 1;
+  int cmd_fd = -1;
+  int res_fd = -1;
+  int dat_fd = -1;
+  int data_status = 0;
+};
+
+struct BuftoolDeleter {
+  void operator()(buftool *buf) const { buftool_destroy(buf); }
+};
+using BuftoolPtr = std::unique_ptr<buftool, BuftoolDeleter>;
+
+// Reads up to `len` bytes, repeating short reads; stops at the end of the
+// pipe or an error. Returns the count read, or -1 when an error came first.
+long read_full(int fd, void *dest, size_t len) {
+  auto *p = static_cast<uint8_t *>(dest);
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::read(fd, p + done, len - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+// Reads and drops `len` bytes so that the next frame is read in step.
+void drop_payload(int fd, int len) {
+  std::vector<uint8_t> sink(static_cast<size_t>(std::max(len, 0)));
+  if (len > 0) read_full(fd, sink.data(), sink.size());
+}
+
+void send_response(int fd, int16_t id, int result, const void *payload, size_t len) {
+  BuftoolPtr buf(buftool_new(static_cast<int>(len) + 6, 0));
+  if (!buf) {
+    std::fputs("DEBUG: send_response: Error\n", stderr);
+    return;
+  }
+  buftool_write_short(buf.get(), id);
+  buftool_write_short(buf.get(), result);
+  buftool_write_short(buf.get(), static_cast<int>(len));
+  if (len > 0) buftool_write(buf.get(), payload, static_cast<int>(len));
+  if (write_all(fd, buftool_data(buf.get()), len + 6) < 0) {
+    std::fputs("DEBUG: send_response: Error\n", stderr);
+  }
+}
+
+void parse_arguments(int argc, char **argv, Arguments &args) {
+  struct Prefix {
+    const char *text;
+    int *value;
+  };
+  const Prefix prefixes[] = {{"--format=", &args.format},
+                             {"--output=", &args.output},
+                             {"--cmd_fd=", &args.cmd_fd},
+                             {"--res_fd=", &args.res_fd},
+                             {"--dat_fd=", &args.dat_fd}};
+  for (int i = 1; i < argc; ++i) {
+    for (const Prefix &prefix : prefixes) {
+      if (std::strncmp(argv[i], prefix.text, 9) == 0) {
+        *prefix.value = static_cast<int>(std::strtol(argv[i] + 9, nullptr, 10));
+      }
+    }
+  }
+  if (args.cmd_fd < 0 || args.res_fd < 0 || args.dat_fd < 0) {
+    std::fputs("DEBUG:  Process Argument Error:\n", stderr);
+    args = Arguments{};
+    args.format = args.output = args.cmd_fd = args.res_fd = args.dat_fd = 0;
+  }
+}
+
+// SetJobAttr, SetDocAttr, SetPageAttr: the payload is the attribute text
+// with its terminating zero; one is added in case the sender left it out.
+void serve_attributes(Module &module, const Arguments &args, int16_t id, int len) {
+  int result = -1;
+  if (len >= 0) {
+    std::vector<char> text(static_cast<size_t>(len) + 1, '\0');
+    if (read_full(args.cmd_fd, text.data(), static_cast<size_t>(len)) == len) {
+      result = id == kSetPageAttr ? set_page_attributes(module, text.data())
+                                  : set_attributes(module, text.data());
+    }
+  }
+  send_response(args.res_fd, id, result, nullptr, 0);
+}
+
+// SendData: the answer (the previous call's status) goes out before the
+// data is read; the data then streams through the packer in pieces, so a
+// count larger than what arrives costs no memory and ends with the pipe.
+void serve_send_data(Module &module, Arguments &args, int len) {
+  send_response(args.res_fd, kSendData, args.data_status, nullptr, 0);
+  std::string count_text(static_cast<size_t>(std::max(len, 0)), '\0');
+  if (len > 0) {
+    long got = read_full(args.cmd_fd, count_text.data(), count_text.size());
+    count_text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  long count = std::strtol(count_text.c_str(), nullptr, 10);
+  if (count <= 0) {
+    args.data_status = send_data(module, nullptr, 0);
+    return;
+  }
+  std::vector<uint8_t> piece(std::min(static_cast<size_t>(count), kDataPiece));
+  size_t remaining = static_cast<size_t>(count);
+  int status = 0;
+  while (remaining > 0) {
+    size_t want = std::min(remaining, piece.size());
+    long got = read_full(args.dat_fd, piece.data(), want);
+    if (got <= 0) break;
+    status = send_data(module, piece.data(), static_cast<size_t>(got));
+    remaining -= static_cast<size_t>(got);
+    if (static_cast<size_t>(got) < want) break;
+  }
+  args.data_status = status;
+}
+
+void serve_page_info(const Module &module, const Arguments &args) {
+  PageInfo info;
+  int result = get_page_info(module, &info);
+  if (result != 0) {
+    send_response(args.res_fd, kGetPageInfo, result, nullptr, 0);
+    return;
+  }
+  std::string text = page_info_text(info);
+  send_response(args.res_fd, kGetPageInfo, result, text.c_str(), text.size() + 1);
+}
+
+// Waits for the next frame header. Returns false when the loop must end.
+bool read_header(const Arguments &args, int16_t *id, int16_t *len) {
+  pollfd pfd{args.cmd_fd, POLLIN, 0};
+  while (::poll(&pfd, 1, -1) < 0) {
+    if (errno != EINTR) {
+      std::fputs("DEBUG: procwrapCmdCheck: select error\n", stderr);
+      return false;
+    }
+  }
+  BuftoolPtr header(buftool_new(4, 0));
+  if (!header) {
+    std::fputs("DEBUG:  procwrapCmdCheck: cmd error\n", stderr);
+    return false;
+  }
+  long got = read_full(args.cmd_fd, buftool_data(header.get()), 4);
+  if (got < 0) {
+    std::fputs("DEBUG: CheckCommand Error: \n", stderr);
+    std::fputs("DEBUG:  procwrapCmdCheck: cmd error\n", stderr);
+    return false;
+  }
+  if (got < 4) return false;  // end of the command pipe
+  buftool_read_short(header.get(), id);
+  buftool_read_short(header.get(), len);
+  return true;
+}
+
+void serve(Module &module, Arguments &args) {
+  while (true) {
+    int16_t id = 0, len = 0;
+    if (!read_header(args, &id, &len)) return;
+    switch (id) {
+      case kSetJobAttr:
+      case kSetDocAttr:
+      case kSetPageAttr:
+        serve_attributes(module, args, id, len);
+        break;
+      case kStartOutput:
+        drop_payload(args.cmd_fd, len);
+        send_response(args.res_fd, id, start_output(module), nullptr, 0);
+        break;
+      case kEndOutput:
+        drop_payload(args.cmd_fd, len);
+        send_response(args.res_fd, id, end_output(module), nullptr, 0);
+        break;
+      case kFlushSendData:
+        drop_payload(args.cmd_fd, len);
+        send_response(args.res_fd, id, flush_send_data(module), nullptr, 0);
+        break;
+      case kNextPage:
+        drop_payload(args.cmd_fd, len);
+        send_response(args.res_fd, id, next_page(module), nullptr, 0);
+        break;
+      case kGetPageInfo:
+        drop_payload(args.cmd_fd, len);
+        serve_page_info(module, args);
+        break;
+      case kSendData:
+        serve_send_data(module, args, len);
+        break;
+      case kQuit:
+        return;
+      default:
+        // Not answered; its payload is read so that the next frame is found.
+        std::fputs("DEBUG:Unknown Command \n", stderr);
+        drop_payload(args.cmd_fd, len);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int module_main(int argc, char **argv) {
+  lower_effective_uid();
+  if (argc < 2) return 1;
+  // A driver that dies must end the module through the end of the command
+  // pipe (with its clean-up), not through a signal on the next write.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Arguments args;
+  parse_arguments(argc, argv, args);
+  auto module = qxpkmodNew(args.format, args.output);
+  if (!module) return 1;
+  serve(*module, args);
+  module.reset();
+  return 0;
+}
+
+}  // namespace telv::module

@@ -1,0 +1,23 @@
+// Files of the module in the temporary directory ($TMPDIR, else /tmp): the
+// collation file, the debug copy of the output and the option-list log.
+#ifndef TELV_MODULE_TEMP_FILE_H
+#define TELV_MODULE_TEMP_FILE_H
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace telv::module {
+
+// The temporary directory: $TMPDIR when set and not empty, else "/tmp".
+std::string temp_dir();
+
+// Creates `name` in the temporary directory with `access` (O_RDWR or
+// O_WRONLY) and `mode`. The names are predictable and the directory is
+// shared, so an existing file or link is never opened: the result is then -1,
+// as it is on any other failure. On success `path` receives the full name.
+int create_temp_file(const std::string &name, int access, mode_t mode, std::string *path);
+
+}  // namespace telv::module
+
+#endif

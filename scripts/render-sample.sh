@@ -1,0 +1,43 @@
+#!/bin/sh
+# Renders the bundled sample document through Ghostscript's opvp device and
+# libmorvektelvr into a TELV file, then prints the telvdump summary of it.
+#
+# usage: scripts/render-sample.sh [OUTPUT]        (default: out/sample.telv)
+# settings (environment): BUILD_DIR (build), RESOLUTION (600),
+#   COLOR_MODE (color or mono), PAGE_SIZE (A4), ORIENTATION (portrait),
+#   INPUT (data/samples/sample.ps)
+set -eu
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+resolution=${RESOLUTION:-600}
+color_mode=${COLOR_MODE:-color}
+page_size=${PAGE_SIZE:-A4}
+orientation=${ORIENTATION:-portrait}
+input=${INPUT:-$top/data/samples/sample.ps}
+output=${1:-$top/out/sample.telv}
+
+case $resolution in
+  ''|*[!0-9]*) echo "render-sample: RESOLUTION must be a number of dots per inch" >&2; exit 2 ;;
+esac
+case $color_mode in
+  color|mono) ;;
+  *) echo "render-sample: COLOR_MODE must be color or mono" >&2; exit 2 ;;
+esac
+
+driver=$build/driver/libmorvektelvr.so
+telvdump=$build/tools/telvdump/telvdump
+if [ ! -f "$driver" ] || [ ! -x "$telvdump" ]; then
+  cmake -S "$top" -B "$build" >/dev/null
+  cmake --build "$build" -j2 --target morvektelvr telvdump >/dev/null
+fi
+
+mkdir -p "$(dirname "$output")"
+# Ghostscript draws in device pixels of its own resolution, so -r must equal
+# the job's Resolution. SAFER stays on: the input is a document.
+gs -q -dSAFER -dBATCH -dNOPAUSE -r"$resolution" -sDEVICE=opvp -sDriver="$driver" \
+  -sJobInfo="PageSize=$page_size;Resolution=$resolution;Orientation=$orientation;QXColorMode=$color_mode" \
+  -sOutputFile="$output" -- "$input"
+
+echo "render-sample: wrote $output"
+"$telvdump" --summary "$output"

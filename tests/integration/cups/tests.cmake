@@ -1,0 +1,35 @@
+# Tests of the CUPS filter (unit tests) and printing through a private cupsd.
+#
+# The cupsd test needs programs that find each other in a fixed run folder
+# below the build tree instead of /usr: a job module that reads the test's
+# account folder, a driver that starts that module, and a filter that loads
+# that driver. The test creates the run folder, copies these programs into
+# it (the module set-user-id root, as installed) and removes it at the end.
+set(TELV_CUPS_TEST_RUN ${CMAKE_BINARY_DIR}/tests/cups-run)
+
+telv_add_test_folder(integration/cups telvfilter)
+target_compile_definitions(integration_cups_filter_settings_test PRIVATE
+                           TELV_PPD_DIR="${PROJECT_SOURCE_DIR}/data/ppd")
+
+# Our PPDs conform (the filter is not installed here, hence -I filters).
+file(GLOB TELV_TEST_PPDS ${PROJECT_SOURCE_DIR}/data/ppd/*.ppd)
+add_test(NAME integration_cups_ppd_conformance COMMAND cupstestppd -I filters ${TELV_TEST_PPDS})
+
+if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdump)
+  telv_module_variant(qxpkmoduletelvr_cupstest "${TELV_CUPS_TEST_RUN}/account" "lp")
+  telv_driver_variant(morvektelvr_cupstest "${TELV_CUPS_TEST_RUN}/bin/qxpkmoduletelvr"
+                      "${TELV_CUPS_TEST_RUN}/bin/qxpkbidir")
+  telv_filter_variant(pstotelv_cupstest "${TELV_CUPS_TEST_RUN}/lib/libmorvektelvr.so")
+
+  add_test(NAME integration_cups_spool
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-spool-test.sh
+                   --run ${TELV_CUPS_TEST_RUN}
+                   --filter $<TARGET_FILE:pstotelv_cupstest>
+                   --driver $<TARGET_FILE:morvektelvr_cupstest>
+                   --module $<TARGET_FILE:qxpkmoduletelvr_cupstest>
+                   --telvdump $<TARGET_FILE:telvdump>
+                   --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
+                   --document ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps)
+  set_tests_properties(integration_cups_spool PROPERTIES
+                       TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+endif()

@@ -1,0 +1,203 @@
+// The driver inside the real Ghostscript (opvp device) and inside our own
+// OPVP 0.2 host. telvdump, written apart from the encoder, decodes every
+// output; the tests check what it reports against the job's settings.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a program without a shell, capturing its standard output. preload, when
+// not empty, is put in LD_PRELOAD of the child only.
+RunResult RunProgram(const std::vector<std::string> &argv, const std::string &preload = "") {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    if (!preload.empty()) {
+      setenv("LD_PRELOAD", preload.c_str(), 1);
+      // gs itself is not ours; only the driver's errors matter here.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  RunResult r;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+// telvdump --summary as key -> value lines ("setup 1 ..." lines keep their
+// whole text under "setup 1").
+std::map<std::string, std::string> Summary(const std::string &file, int *status) {
+  RunResult r = RunProgram({TELV_TEST_TELVDUMP, "--summary", file});
+  *status = r.status;
+  std::map<std::string, std::string> out;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos) continue;
+    std::string key = line.substr(0, sp);
+    if (key == "setup" || key == "count" || key == "page" || key == "image") {
+      size_t sp2 = line.find(' ', sp + 1);
+      key = line.substr(0, sp2);
+      out[key] = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+    } else {
+      out[key] = line.substr(sp + 1);
+    }
+  }
+  return out;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/telv-gs-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct Job {
+  const char *name;
+  const char *document;  // PostScript, or a PDF that goes through pdftops
+  int pages;
+  const char *page_size;
+  const char *orientation;
+  int resolution;
+  const char *color_mode;  // QXColorMode
+  int page_format;         // what the set-up must carry
+};
+
+const Job kJobs[] = {
+    {"sample_a4_color", TELV_TEST_SAMPLE, 3, "A4", "portrait", 600, "color", 14},
+    {"sample_letter_landscape_mono", TELV_TEST_SAMPLE, 3, "Letter", "landscape", 300, "mono", 31},
+    {"testpage_a4_color", "/usr/share/cups/data/default-testpage.pdf", 1, "A4", "portrait", 600,
+     "color", 14},
+    {"testpage_legal_mono", "/usr/share/cups/data/default-testpage.pdf", 1, "Legal", "portrait",
+     300, "mono", 32},
+    {"colormanagement_letter_color", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", 42,
+     "Letter", "portrait", 300, "color", 30},
+    {"colormanagement_a3_landscape_mono", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", 42,
+     "A3", "landscape", 300, "mono", 13},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Job &job, std::ostream *os) {
+  *os << job.name;
+}
+
+class GsJobTest : public ::testing::TestWithParam<Job> {};
+
+TEST_P(GsJobTest, RendersAndDecodes) {
+  const Job &job = GetParam();
+  ASSERT_TRUE(fs::exists(job.document)) << job.document;
+  TempDir dir;
+  std::string input = job.document;
+  if (input.size() > 4 && input.substr(input.size() - 4) == ".pdf") {
+    // Debian's gs stops multi-page PDFs after page 1 under SAFER with this
+    // device; PostScript from pdftops prints every page.
+    std::string ps = dir.File("input.ps");
+    ASSERT_EQ(0, RunProgram({"/usr/bin/pdftops", input, ps}).status);
+    input = ps;
+  }
+  std::string output = dir.File("out.telv");
+  std::string res = std::to_string(job.resolution);
+  std::string info = std::string("PageSize=") + job.page_size + ";Resolution=" + res +
+                     ";Orientation=" + job.orientation + ";QXColorMode=" + job.color_mode;
+  RunResult gs = RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r" + res,
+                             "-sDEVICE=opvp", std::string("-sDriver=") + TELV_TEST_DRIVER,
+                             "-sJobInfo=" + info, "-sOutputFile=" + output, "--", input},
+                            TELV_TEST_GS_PRELOAD);
+  ASSERT_EQ(0, gs.status) << gs.out;
+
+  int status = -1;
+  auto s = Summary(output, &status);
+  ASSERT_EQ(0, status) << "telvdump could not decode " << output;
+  EXPECT_EQ(std::to_string(fs::file_size(output)), s["telv_bytes"]);
+  EXPECT_EQ("telv", s["format"]);
+  EXPECT_EQ(std::to_string(job.pages), s["pages"]);
+  EXPECT_EQ(std::to_string(job.pages), s["count form_feed"]);
+  EXPECT_EQ("1", s["setups"]);
+  EXPECT_EQ("yes", s["ends_with_job_end"]);
+  const std::string &setup = s["setup 1"];
+  bool gray = std::string(job.color_mode) == "mono";
+  for (const std::string &want :
+       {"resolution=" + res, std::string("color=") + (gray ? "gray" : "color"),
+        "page_format=" + std::to_string(job.page_format),
+        std::string("orientation=") + job.orientation, "unit=" + res,
+        std::string("complete=yes")}) {
+    EXPECT_NE(std::string::npos, setup.find(want)) << want << " in: " << setup;
+  }
+  if (gray) {
+    EXPECT_EQ("yes", s["gray_only"]);
+    EXPECT_EQ("0", s["nongray_pixels"]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, GsJobTest, ::testing::ValuesIn(kJobs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The OPVP 0.2 table through our own host, which checks every call's result
+// and error code itself.
+TEST(OpvpHostTest, ZeroTwoTableDrawsAPage) {
+  TempDir dir;
+  std::string output = dir.File("host.telv");
+  RunResult host = RunProgram({TELV_TEST_OPVP_HOST, TELV_TEST_DRIVER, output});
+  ASSERT_EQ(0, host.status) << host.out;
+  EXPECT_NE(std::string::npos, host.out.find(", 0 failed"));
+  int status = -1;
+  auto s = Summary(output, &status);
+  ASSERT_EQ(0, status);
+  EXPECT_EQ("1", s["pages"]);
+  EXPECT_EQ("3", s["images"]);
+  EXPECT_NE(std::string::npos, s["image 1"].find("depth=1 rows=8 columns=16"));
+  EXPECT_NE(std::string::npos, s["image 2"].find("kind=block depth=24 rows=4 columns=4"));
+  EXPECT_NE(std::string::npos, s["image 3"].find("kind=bands depth=24 rows=3 columns=6 bands=2"));
+  EXPECT_EQ("1", s["count bezier_to"]);
+  EXPECT_EQ("yes", s["ends_with_job_end"]);
+
+  // A gray job through the same host carries gray values only.
+  RunResult gray = RunProgram({TELV_TEST_OPVP_HOST, TELV_TEST_DRIVER, output,
+                               "PageSize=A4;Resolution=600;QXColorMode=mono"});
+  ASSERT_EQ(0, gray.status) << gray.out;
+  s = Summary(output, &status);
+  ASSERT_EQ(0, status);
+  EXPECT_NE(std::string::npos, s["setup 1"].find("color=gray"));
+}
+
+}  // namespace

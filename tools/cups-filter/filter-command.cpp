@@ -1,0 +1,63 @@
+// Command lines of the programs the filter runs: Ghostscript with the opvp
+// device and our driver, and poppler's pdftops for PDF documents.
+#include <cmath>
+
+#include "tools/cups-filter/filter.h"
+
+namespace telv::filter {
+
+std::string page_reporter_code(int copies) {
+  // The counter lives in global VM so that a document's save/restore around
+  // its pages does not undo it; EndPage reasons 0 (showpage) and 1
+  // (copypage) emit a page, reason 2 (device deactivation) does not.
+  return "true setglobal globaldict /TelvPageCount 0 put false setglobal "
+         "<< /EndPage { exch pop dup 2 ne { "
+         "globaldict /TelvPageCount 2 copy get 1 add put "
+         "(%stderr) (w) file dup (PAGE: ) writestring "
+         "dup globaldict /TelvPageCount get 12 string cvs writestring "
+         "dup ( " +
+         std::to_string(copies) +
+         "\\n) writestring flushfile } if 2 ne } bind >> setpagedevice";
+}
+
+std::vector<std::string> gs_command(const Paths &paths, const JobSettings &settings,
+                                    const std::string &ps_file) {
+  return {
+      paths.gs,
+      "-q",
+      "-dSAFER",
+      "-dBATCH",
+      "-dNOPAUSE",
+      // Ghostscript's own messages must not mix with the job on stdout.
+      "-sstdout=%stderr",
+      "-sDEVICE=opvp",
+      "-sDriver=" + paths.driver,
+      "-sJobInfo=" + settings.attributes,
+      // gs draws in device pixels of its resolution; the device form of the
+      // job says Resolution, so both must agree or the page is scaled.
+      "-r" + std::to_string(settings.resolution),
+      "-sOutputFile=-",
+      "-c",
+      page_reporter_code(settings.device_copies),
+      "-f",
+      ps_file,
+  };
+}
+
+std::vector<std::string> pdftops_command(const Paths &paths, const JobSettings &settings,
+                                         const std::string &pdf_file, const std::string &ps_file) {
+  // Pages are shrunk and centred onto the job's paper (never enlarged), so
+  // the drawing matches the paper the envelope asks for.
+  return {
+      paths.pdftops,
+      "-level3",
+      "-paperw",
+      std::to_string(std::lround(settings.page_width)),
+      "-paperh",
+      std::to_string(std::lround(settings.page_length)),
+      pdf_file,
+      ps_file,
+  };
+}
+
+}  // namespace telv::filter

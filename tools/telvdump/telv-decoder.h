@@ -1,0 +1,95 @@
+/*
+ * Internal: the TELV stream decoder, shared by its two source files
+ * (telv-decoder.cpp: the command loop, control sequences and images;
+ * telv-commands.cpp: the table of vector commands and their handlers).
+ */
+#ifndef TELV_TOOLS_TELVDUMP_TELV_DECODER_H
+#define TELV_TOOLS_TELVDUMP_TELV_DECODER_H
+
+#include <string>
+#include <vector>
+
+#include "tools/telvdump/telvdump.h"
+
+namespace telvdump {
+
+class TelvDecoder;
+
+// A vector command that has been read up to and including its RS.
+struct VectorCommand {
+  size_t offset = 0;  // first byte of the name
+  size_t end = 0;     // offset after the RS
+  std::vector<int32_t> params;
+  std::vector<size_t> param_offsets;
+};
+
+// One row of the vector command table: the command name bytes, the token
+// printed for it, the parameter count range (-1: no upper limit) and the
+// handler that checks the parameters and formats them. A handler returns
+// false after calling fail().
+struct VectorSpec {
+  const char *name;
+  const char *token;
+  int min_params;
+  int max_params;
+  bool (TelvDecoder::*handler)(const VectorSpec &spec, const VectorCommand &cmd, std::string &out);
+  bool setup_only;  // belongs to the device set-up group
+  int lo, hi;       // allowed range of every parameter; unchecked when lo > hi
+};
+
+// The table, ending with a row whose name is nullptr.
+extern const VectorSpec kVectorCommands[];
+
+class TelvDecoder {
+ public:
+  TelvDecoder(const uint8_t *data, size_t size, const LineSink &sink);
+  TelvResult run();
+
+  // Vector command handlers (telv-commands.cpp).
+  bool h_plain(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_register(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_segment(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_clip_mode(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_color(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_image_header(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_image_data(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_value(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_line_width(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_line_style(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_dash(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_pattern(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_brush(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_orientation(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_unit(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_origin(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_job_end_part(const VectorSpec &, const VectorCommand &, std::string &);
+
+ private:
+  bool step();
+  bool escape();
+  bool control_string();
+  bool control_sequence();
+  bool vector();
+  bool read_vector(const VectorSpec &spec, VectorCommand &cmd);
+  bool band_data(ImageInfo &image, size_t at, size_t n, bool last, size_t *expanded);
+  bool block_data(ImageInfo &image, size_t at, size_t n);
+  void count_pixels(ImageInfo &image, const uint8_t *pixels, size_t n);
+  void emit(size_t offset, const std::string &token, const std::string &args);
+  bool fail(size_t offset, const std::string &message);
+  SetupInfo *setup_field(size_t offset, const char *what);
+
+  const uint8_t *data_;
+  size_t size_;
+  size_t pos_ = 0;
+  const LineSink &sink_;
+  TelvResult result_;
+  bool in_setup_ = false;
+  int image_ = -1;        // index of the image that data may follow, or -1
+  int job_end_step_ = 0;  // 1 after "%", 2 after "}p"
+  bool last_was_job_end_ = false;
+  size_t data_end_ = 0;  // end of the trailing data of the last vector command
+};
+
+}  // namespace telvdump
+
+#endif
