@@ -308,11 +308,13 @@ def page_count(path):
 
 def prepare(doc, corpus_dir):
     """Makes the PostScript file of `doc` in corpus_dir unless it is there
-    already (from the same generator version); sets doc.path."""
+    already (from the same generator version, and newer than its source file);
+    sets doc.path."""
     os.makedirs(corpus_dir, exist_ok=True)
     path = os.path.join(corpus_dir, doc.name + ".ps")
     stamp = path + ".v" + GENERATOR_VERSION
-    if not (os.path.exists(path) and os.path.exists(stamp)):
+    stale = doc.source and os.path.exists(path) and os.path.getmtime(doc.source) > os.path.getmtime(path)
+    if stale or not (os.path.exists(path) and os.path.exists(stamp)):
         tmp = path + ".tmp.ps"
         doc.make(tmp)
         os.replace(tmp, path)

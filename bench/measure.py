@@ -1,9 +1,10 @@
 """Runs Ghostscript in the benchmark's configurations and measures each run.
 
-Every run is a real process. os.wait4 gives its resource usage, which covers
-gs and every child that gs reaped (the job module that the driver starts and
-waits for at close): user + system CPU time and the peak resident set size.
-Wall time is taken around the process; output bytes from the output file.
+Every run is a real process, started by the small spawn-rusage helper of the
+build, whose wait4 gives the resource usage of gs and every child that gs
+reaped (the job module that the driver starts and waits for at close): user +
+system CPU time and the peak resident set size. Wall time is taken around the
+process; output bytes from the output file.
 """
 
 import os
@@ -74,26 +75,36 @@ def available(config, paths):
     return bool(path) and os.path.exists(path)
 
 
-def measure(cmd, out_file, log_file, keep_output=False):
-    """Runs cmd once and returns its Run. The output file is removed afterwards
-    unless keep_output is set (it can be gigabytes)."""
+def measure(spawn, cmd, out_file, log_file, keep_output=False):
+    """Runs cmd once through the spawn-rusage helper and returns its Run. The
+    output file is removed afterwards unless keep_output is set (it can be
+    gigabytes)."""
     if os.path.exists(out_file):
         os.unlink(out_file)
+    usage_file = log_file + ".rusage"
+    if os.path.exists(usage_file):
+        os.unlink(usage_file)
     with open(log_file, "wb") as log:
         start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=GS_ENV)
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc = subprocess.run([spawn, usage_file] + cmd, stdin=subprocess.DEVNULL, stdout=log,
+                              stderr=subprocess.STDOUT, env=GS_ENV)
         wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
+    user = system = 0.0
+    rss = 0
+    code = proc.returncode if proc.returncode else -1
+    if os.path.exists(usage_file):
+        with open(usage_file, encoding="ascii") as f:
+            words = f.read().split()
+        user, system, rss, code = float(words[0]), float(words[1]), int(words[2]), int(words[3])
     size = os.path.getsize(out_file) if os.path.exists(out_file) else 0
     if not keep_output and os.path.exists(out_file):
         os.unlink(out_file)
     tail = ""
-    if proc.returncode != 0:
+    if code != 0:
         with open(log_file, "rb") as log:
             tail = log.read()[-400:].decode("utf-8", "replace")
-    return Run(wall=wall, cpu=usage.ru_utime + usage.ru_stime, user=usage.ru_utime, system=usage.ru_stime,
-               max_rss_kb=usage.ru_maxrss, output_bytes=size, exit_code=proc.returncode, stderr_tail=tail)
+    return Run(wall=wall, cpu=user + system, user=user, system=system, max_rss_kb=rss, output_bytes=size,
+               exit_code=code, stderr_tail=tail)
 
 
 def verify(telvdump, out_file):

@@ -44,10 +44,18 @@ int Put(T *out, const T &value) {
   return 0;
 }
 
-int Ok(int) { return 0; }
-int Ok2(int, int) { return 0; }
-int OkText(int, const char *) { return 0; }
-int OkBrush(int, const OpvpBrush *) { return 0; }
+int Ok(int) {
+  return 0;
+}
+int Ok2(int, int) {
+  return 0;
+}
+int OkText(int, const char *) {
+  return 0;
+}
+int OkBrush(int, const OpvpBrush *) {
+  return 0;
+}
 
 int ResetCTM(int) {
   g_state.ctm = OpvpCtm{1, 0, 0, 1, 0, 0};
@@ -57,7 +65,9 @@ int SetCTM(int, const OpvpCtm *ctm) {
   if (ctm != nullptr) g_state.ctm = *ctm;
   return 0;
 }
-int GetCTM(int, OpvpCtm *ctm) { return Put(ctm, g_state.ctm); }
+int GetCTM(int, OpvpCtm *ctm) {
+  return Put(ctm, g_state.ctm);
+}
 int InitGS(int) {
   g_state = NullState{};
   return 0;
@@ -76,59 +86,97 @@ int SetColorSpace(int, int space) {
   g_state.color_space = space;
   return 0;
 }
-int GetColorSpace(int, int *space) { return Put(space, g_state.color_space); }
+int GetColorSpace(int, int *space) {
+  return Put(space, g_state.color_space);
+}
 int SetFillMode(int, int mode) {
   g_state.fill_mode = mode;
   return 0;
 }
-int GetFillMode(int, int *mode) { return Put(mode, g_state.fill_mode); }
+int GetFillMode(int, int *mode) {
+  return Put(mode, g_state.fill_mode);
+}
 int SetLineWidth(int, OpvpFix width) {
   g_state.line_width = width;
   return 0;
 }
-int GetLineWidth(int, OpvpFix *width) { return Put(width, g_state.line_width); }
-int SetLineDash(int, int, const OpvpFix *) { return 0; }
+int GetLineWidth(int, OpvpFix *width) {
+  return Put(width, g_state.line_width);
+}
+int SetLineDash(int, int, const OpvpFix *) {
+  return 0;
+}
 // The dash pattern is not kept: report an empty (solid) pattern.
-int GetLineDash(int, int *count, OpvpFix *) { return Put(count, 0); }
+int GetLineDash(int, int *count, OpvpFix *) {
+  return Put(count, 0);
+}
 int SetLineDashOffset(int, OpvpFix offset) {
   g_state.dash_offset = offset;
   return 0;
 }
-int GetLineDashOffset(int, OpvpFix *offset) { return Put(offset, g_state.dash_offset); }
+int GetLineDashOffset(int, OpvpFix *offset) {
+  return Put(offset, g_state.dash_offset);
+}
 int SetLineStyle(int, int style) {
   g_state.line_style = style;
   return 0;
 }
-int GetLineStyle(int, int *style) { return Put(style, g_state.line_style); }
+int GetLineStyle(int, int *style) {
+  return Put(style, g_state.line_style);
+}
 int SetLineCap(int, int cap) {
   g_state.line_cap = cap;
   return 0;
 }
-int GetLineCap(int, int *cap) { return Put(cap, g_state.line_cap); }
+int GetLineCap(int, int *cap) {
+  return Put(cap, g_state.line_cap);
+}
 int SetLineJoin(int, int join) {
   g_state.line_join = join;
   return 0;
 }
-int GetLineJoin(int, int *join) { return Put(join, g_state.line_join); }
+int GetLineJoin(int, int *join) {
+  return Put(join, g_state.line_join);
+}
 int SetMiterLimit(int, OpvpFix limit) {
   g_state.miter_limit = limit;
   return 0;
 }
-int GetMiterLimit(int, OpvpFix *limit) { return Put(limit, g_state.miter_limit); }
+int GetMiterLimit(int, OpvpFix *limit) {
+  return Put(limit, g_state.miter_limit);
+}
 int SetPaintMode(int, int mode) {
   g_state.paint_mode = mode;
   return 0;
 }
-int GetPaintMode(int, int *mode) { return Put(mode, g_state.paint_mode); }
+int GetPaintMode(int, int *mode) {
+  return Put(mode, g_state.paint_mode);
+}
 
-int SetCurrentPoint(int, OpvpFix, OpvpFix) { return 0; }
-int LinePath(int, int, int, const OpvpPoint *) { return 0; }
-int PolygonPath(int, int, const int *, const OpvpPoint *) { return 0; }
-int RectanglePath(int, int, const OpvpRectangle *) { return 0; }
-int BezierPath(int, int, const OpvpPoint *) { return 0; }
-int DrawImage(int, int, int, int, int, int, int, const void *) { return 0; }
-int StartDrawImage(int, int, int, int, int, int, int) { return 0; }
-int TransferDrawImage(int, int, const void *) { return 0; }
+int SetCurrentPoint(int, OpvpFix, OpvpFix) {
+  return 0;
+}
+int LinePath(int, int, int, const OpvpPoint *) {
+  return 0;
+}
+int PolygonPath(int, int, const int *, const OpvpPoint *) {
+  return 0;
+}
+int RectanglePath(int, int, const OpvpRectangle *) {
+  return 0;
+}
+int BezierPath(int, int, const OpvpPoint *) {
+  return 0;
+}
+int DrawImage(int, int, int, int, int, int, int, const void *) {
+  return 0;
+}
+int StartDrawImage(int, int, int, int, int, int, int) {
+  return 0;
+}
+int TransferDrawImage(int, int, const void *) {
+  return 0;
+}
 
 int OpenPrinterSlot(int fd, const unsigned char *model, const int *version, OpvpProcs10 **procs);
 
@@ -227,5 +275,7 @@ TELV_EXPORT int opvpOpenPrinter(int output_fd, const unsigned char *model, const
 }
 
 // Closes the null printer.
-TELV_EXPORT int opvpClosePrinter(int) { return 0; }
+TELV_EXPORT int opvpClosePrinter(int) {
+  return 0;
+}
 }

@@ -1,7 +1,10 @@
 // SHA-256 from a provider library loaded at run time, and salts.
 //
-// The libraries are tried by name, first one family, then the other; each is
-// unloaded after use so that a module that never hashes never keeps them.
+// The libraries are tried by name, first one family, then the other, and
+// their handles are closed after each use. They are opened with
+// RTLD_NODELETE all the same: a provider initialises global state on first
+// use that it can never free, so unmapping it would lose that state with
+// every digest; kept mapped, the next use finds it initialised.
 #include "module/digest.h"
 
 #include <dlfcn.h>
@@ -27,7 +30,8 @@ using Library = std::unique_ptr<void, LibraryCloser>;
 Library open_first(const char *const *names) {
   if (!g_providers_enabled) return nullptr;
   for (; *names != nullptr; ++names)
-    if (void *handle = dlopen(*names, RTLD_NOW | RTLD_LOCAL)) return Library(handle);
+    if (void *handle = dlopen(*names, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+      return Library(handle);
   return nullptr;
 }
 

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Renders the bundled sample document through Ghostscript's opvp device and
-# libmorvektelvr into a TELV file, then prints the telvdump summary of it.
+# Renders the bundled sample document through Ghostscript's opvp device,
+# libmorvektelvr and the job module into a TELV job (the job envelope around
+# the TELV page data), then prints the telvdump summary of it. Sets up a fresh
+# Debian 12 machine and builds what is missing first.
 #
 # usage: scripts/render-sample.sh [OUTPUT]        (default: out/sample.telv)
 # settings (environment): BUILD_DIR (build), RESOLUTION (600),
@@ -25,18 +27,20 @@ case $color_mode in
   *) echo "render-sample: COLOR_MODE must be color or mono" >&2; exit 2 ;;
 esac
 
-driver=$build/driver/libmorvektelvr.so
+sh "$top/scripts/setup-debian.sh" >/dev/null
+# This driver starts the job module built beside it (the installed one starts
+# /usr/bin/qxpkmoduletelvr).
+driver=$build/libmorvektelvr_buildtree.so
 telvdump=$build/tools/telvdump/telvdump
-if [ ! -f "$driver" ] || [ ! -x "$telvdump" ]; then
-  cmake -S "$top" -B "$build" >/dev/null
-  cmake --build "$build" -j2 --target morvektelvr telvdump >/dev/null
-fi
+cmake -S "$top" -B "$build" >/dev/null
+cmake --build "$build" -j2 --target morvektelvr_buildtree qxpkmoduletelvr telvdump >/dev/null
 
 mkdir -p "$(dirname "$output")"
 # Ghostscript draws in device pixels of its own resolution, so -r must equal
 # the job's Resolution. SAFER stays on: the input is a document.
+# QXModelMethod2=512 asks the module for the device information block.
 gs -q -dSAFER -dBATCH -dNOPAUSE -r"$resolution" -sDEVICE=opvp -sDriver="$driver" \
-  -sJobInfo="PageSize=$page_size;Resolution=$resolution;Orientation=$orientation;QXColorMode=$color_mode" \
+  -sJobInfo="PageSize=$page_size;Resolution=$resolution;Orientation=$orientation;QXColorMode=$color_mode;QXModelMethod2=512" \
   -sOutputFile="$output" -- "$input"
 
 echo "render-sample: wrote $output"

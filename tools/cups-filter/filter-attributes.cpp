@@ -17,13 +17,16 @@ namespace {
 // driver expands in place) and the module's debug switch (which writes files
 // to /tmp).
 constexpr const char *kReservedKeys[] = {
-    "QXJobUser", "QXCopies", "QXCompJobInfo", "QX_Qxpkmodule_DebugMode",
+    "QXJobUser",
+    "QXCopies",
+    "QXCompJobInfo",
+    "QX_Qxpkmodule_DebugMode",
 };
 
 // Device keywords: they describe the printer and come from its PPD only.
 constexpr const char *kDeviceKeys[] = {
-    "QXModelMethod",         "QXModelMethod2",     "QXExecuteMethod", "QXUseCSModeJobAccount",
-    "QXUseCSModeSecured",    "QXMaxCopies",        "QXMaxGutter",     "QXUSType",
+    "QXModelMethod",      "QXModelMethod2", "QXExecuteMethod", "QXUseCSModeJobAccount",
+    "QXUseCSModeSecured", "QXMaxCopies",    "QXMaxGutter",     "QXUSType",
 };
 constexpr const char *kDevicePrefixes[] = {"QXTbl"};
 
@@ -32,7 +35,7 @@ constexpr const char *kDevicePrefixes[] = {"QXTbl"};
 // units, the capability word read by the unit conversion, and the counted
 // lengths of free texts. A value from outside must not contain them.
 constexpr const char *kSearchedMarkers[] = {
-    "QXCompJobInfo", "QXOrgPageSize", "QXUSType",      "QXModelMethod2",
+    "QXCompJobInfo", "QXOrgPageSize", "QXUSType",     "QXModelMethod2",
     "QXUsrNameLen",  "QXDocNameLen",  "QXJobNoteLen", "QXJobDetailsLen",
 };
 

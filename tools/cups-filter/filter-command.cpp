@@ -16,8 +16,7 @@ std::string page_reporter_code(int copies) {
          "(%stderr) (w) file dup (PAGE: ) writestring "
          "dup globaldict /TelvPageCount get 12 string cvs writestring "
          "dup ( " +
-         std::to_string(copies) +
-         "\\n) writestring flushfile } if 2 ne } bind >> setpagedevice";
+         std::to_string(copies) + "\\n) writestring flushfile } if 2 ne } bind >> setpagedevice";
 }
 
 std::vector<std::string> gs_command(const Paths &paths, const JobSettings &settings,
@@ -49,14 +48,10 @@ std::vector<std::string> pdftops_command(const Paths &paths, const JobSettings &
   // Pages are shrunk and centred onto the job's paper (never enlarged), so
   // the drawing matches the paper the envelope asks for.
   return {
-      paths.pdftops,
-      "-level3",
-      "-paperw",
-      std::to_string(std::lround(settings.page_width)),
-      "-paperh",
-      std::to_string(std::lround(settings.page_length)),
-      pdf_file,
-      ps_file,
+      paths.pdftops, "-level3",
+      "-paperw",     std::to_string(std::lround(settings.page_width)),
+      "-paperh",     std::to_string(std::lround(settings.page_length)),
+      pdf_file,      ps_file,
   };
 }
 

@@ -35,7 +35,9 @@ void install_cancel_handler() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool cancel_requested() { return g_canceled != 0; }
+bool cancel_requested() {
+  return g_canceled != 0;
+}
 
 int run_program(const std::vector<std::string> &argv, int stdout_fd,
                 const std::vector<std::string> &extra_env) {
@@ -92,8 +94,8 @@ DocumentKind sniff_document(const std::string &path) {
   // previous PostScript job, and a byte-order mark some programs write.
   ssize_t at = 0;
   if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) at = 3;
-  while (at < n && (head[at] == '\x04' || head[at] == ' ' || head[at] == '\t' ||
-                    head[at] == '\r' || head[at] == '\n')) {
+  while (at < n && (head[at] == '\x04' || head[at] == ' ' || head[at] == '\t' || head[at] == '\r' ||
+                    head[at] == '\n')) {
     at++;
   }
   if (at == n) return DocumentKind::kEmpty;

@@ -63,8 +63,8 @@ struct BooleanSpelling {
 };
 
 constexpr BooleanSpelling kBooleanSpellings[] = {
-    {"", "True"},     {"true", "True"},   {"yes", "True"}, {"on", "True"},
-    {"false", "False"}, {"no", "False"}, {"off", "False"},
+    {"", "True"},       {"true", "True"}, {"yes", "True"},  {"on", "True"},
+    {"false", "False"}, {"no", "False"},  {"off", "False"},
 };
 
 bool equal_nocase(std::string_view a, std::string_view b) {

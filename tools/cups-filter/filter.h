@@ -35,11 +35,11 @@ OptionPairs parse_option_text(const std::string &text);
 
 // Everything the filter derives from the PPD and the job for one job.
 struct JobSettings {
-  std::string attributes;      // key=value;... for gs -sJobInfo
-  int resolution = 600;        // dpi, also passed to gs as -r
-  int device_copies = 1;       // copies the device makes (QXCopies)
-  double page_width = 595.0;   // points, of the marked PageSize
-  double page_length = 842.0;  // points
+  std::string attributes;          // key=value;... for gs -sJobInfo
+  int resolution = 600;            // dpi, also passed to gs as -r
+  int device_copies = 1;           // copies the device makes (QXCopies)
+  double page_width = 595.0;       // points, of the marked PageSize
+  double page_length = 842.0;      // points
   std::vector<std::string> notes;  // remarks for the log (DEBUG lines)
 };
 

@@ -19,6 +19,14 @@
 
 #include "tools/cups-filter/filter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libcups 2.4.2 leaks a few strings of the PPD cache that cupsMarkOptions
+// builds; the leak is not ours and must not fail sanitizer runs.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:_ppdCacheCreateWithPPD\n";
+}
+#endif
+
 namespace {
 
 using telv::filter::DocumentKind;
@@ -170,7 +178,8 @@ int main(int argc, char *argv[]) {
   }
   int status = run_program(gs_command(paths, settings, postscript), STDOUT_FILENO, env);
   if (cancel_requested()) return fail("The job was canceled");
-  if (status == 127 || status < 0) return fail("Ghostscript could not be started (" + paths.gs + ")");
+  if (status == 127 || status < 0)
+    return fail("Ghostscript could not be started (" + paths.gs + ")");
   if (status != 0) {
     return fail("Ghostscript failed to render the job (exit status " + std::to_string(status) +
                 ")");

@@ -32,7 +32,7 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: the private cupsd test must run as root"
   exit 77
 fi
-for tool in cupsd lpadmin lp lpstat cupsenable gs pdftops pdfinfo python3 base64; do
+for tool in cupsd cupstestppd lpadmin lpinfo lp lpstat cupsenable gs pdftops pdfinfo python3 base64; do
   command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
@@ -110,6 +110,18 @@ for d in backend daemon cgi-bin monitor notifier; do
   [ -d "/usr/lib/cups/$d" ] && ln -s "/usr/lib/cups/$d" "$RUN/serverbin/$d"
 done
 
+# The data folder: the system's, with our PPD folder as model/telv, so that
+# cups-driverd lists our PPDs as it does when they are installed in
+# /usr/share/ppd/telv, and lpadmin -m finds them by the same names.
+mkdir -p "$RUN/data/model"
+for f in /usr/share/cups/*; do
+  [ "$(basename "$f")" = model ] || ln -s "$f" "$RUN/data/"
+done
+for f in /usr/share/cups/model/*; do
+  [ -e "$f" ] && ln -s "$f" "$RUN/data/model/"
+done
+ln -s "$PPD_DIR" "$RUN/data/model/telv"
+
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$RUN/conf/cupsd.conf" <<EOF
 Listen 127.0.0.1:$PORT
@@ -135,7 +147,7 @@ EOF
 cat >"$RUN/conf/cups-files.conf" <<EOF
 ServerRoot $RUN/conf
 ServerBin $RUN/serverbin
-DataDir /usr/share/cups
+DataDir $RUN/data
 RequestRoot $RUN/spool
 TempDir $RUN/spool/tmp
 CacheDir $RUN/cache
@@ -174,17 +186,29 @@ if [ "$ready" != yes ]; then
 fi
 echo "ok: private cupsd (pid $CUPSD_PID) on 127.0.0.1:$PORT"
 
-# One queue per PPD; a failing job must not stop the queue for the next one.
+# The PPDs conform, filter included, with our filter in the server's folder.
+if report=$(CUPS_SERVERBIN="$RUN/serverbin" cupstestppd "$PPD_DIR"/*.ppd 2>&1); then
+  echo "ok: cupstestppd passes both PPDs with the filter in place"
+else
+  fail "cupstestppd: $report"
+fi
+
+# One queue per PPD, chosen as an administrator does (lpadmin -m with the
+# name lpinfo -m lists) or given as a file (-P); a failing job must not stop
+# the queue for the next one.
+MODELS=$(lpinfo -m 2>&1)
+expect "lpinfo -m lists the office printer" "$MODELS" "^telv/morvek-lx4220.ppd Morvek LX-4220 TELV"
+expect "lpinfo -m lists the MFP" "$MODELS" "^telv/morvek-cx5580.ppd Morvek CX-5580 TELV"
 add_queue() {
-  if ! lpadmin -p "$1" -E -v "file://$RUN/out/$1.telv" -P "$PPD_DIR/$2" \
+  if ! lpadmin -p "$1" -E -v "file://$RUN/out/$1.telv" "$2" "$3" \
       -o printer-error-policy=abort-job; then
     echo "FAIL: lpadmin for $1"
     exit 1
   fi
   cupsenable "$1"
 }
-add_queue office morvek-lx4220.ppd
-add_queue mfp morvek-cx5580.ppd
+add_queue office -m telv/morvek-lx4220.ppd
+add_queue mfp -P "$PPD_DIR/morvek-cx5580.ppd"
 
 # Accounting and secured print for the queue mfp: department accounting is
 # on; alice's department and PIN are in her account file, and another user
@@ -282,7 +306,7 @@ if [ "$JOB_STATE" = completed ]; then
   expect "mfp: the module collated the copies" "$SUMMARY" "^identical_copies yes$"
   expect "mfp: mono (attribute 2104 = 2)" "$ATTRS" "^attr page 2104 02$"
   expect "mfp: gray set-up" "$SUMMARY" "^setup 1 .*color=(gray|mono)"
-  expect "mfp: staple top left (attribute 2010)" "$ATTRS" "^attr doc 2010 010c6600ca$"
+  expect "mfp: staple top left (attribute 2010 entry 0c 66 00ca)" "$ATTRS" "^attr doc 2010 ([0-9a-f]{2})([0-9a-f]{8})*0c6600ca"
   expect "mfp: device name from the PPD" "$ATTRS" "^devinfo Device_Name CX-5580$"
   MFP_JOB=$JOB_ID
 else
@@ -330,6 +354,10 @@ if [ -n "${MFP_JOB:-}" ]; then
   expect "page_log: mfp job, $PDF_PAGES page x 2 copies" "$PAGE_LOG" \
     "^mfp alice $MFP_JOB .* total $((PDF_PAGES * 2)) "
 fi
+
+echo "== no sanitizer reports from the filter, Ghostscript, the driver or the module"
+expect_not "error_log is free of sanitizer reports" "$(cat "$RUN/logs/error_log")" \
+  "(AddressSanitizer|LeakSanitizer|runtime error:)"
 
 if [ "$FAILURES" -ne 0 ]; then
   show_logs

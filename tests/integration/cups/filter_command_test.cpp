@@ -56,10 +56,10 @@ TEST(FilterCommand, GhostscriptRunsSaferAtTheJobResolutionWithOurDriver) {
   EXPECT_EQ(argv.front(), "/usr/bin/gs");
   EXPECT_EQ(argv.back(), "/tmp/job.ps");
   EXPECT_EQ(argv[argv.size() - 2], "-f");
-  for (const char *arg : {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=opvp", "-r1200",
-                          "-sOutputFile=-", "-sstdout=%stderr",
-                          "-sDriver=/opt/lib/libmorvektelvr.so",
-                          "-sJobInfo=PageSize=A4;Resolution=1200;QXJobUser=alice"}) {
+  for (const char *arg :
+       {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=opvp", "-r1200", "-sOutputFile=-",
+        "-sstdout=%stderr", "-sDriver=/opt/lib/libmorvektelvr.so",
+        "-sJobInfo=PageSize=A4;Resolution=1200;QXJobUser=alice"}) {
     EXPECT_TRUE(contains(argv, arg)) << arg;
   }
   EXPECT_FALSE(contains(argv, "-dNOSAFER"));

@@ -8,6 +8,14 @@
 
 #include "tools/cups-filter/filter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libcups 2.4.2 leaks a few strings of the PPD cache that cupsMarkOptions
+// builds; the leak is not ours and must not fail sanitizer runs.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:_ppdCacheCreateWithPPD\n";
+}
+#endif
+
 namespace {
 
 using telv::filter::FilterArgs;
@@ -65,12 +73,24 @@ TEST(FilterSettings, DefaultsOfTheOfficePpd) {
   Built b = build("morvek-lx4220.ppd", "");
   ASSERT_TRUE(b.ok) << b.error;
   const std::map<std::string, std::string> expected = {
-      {"PageSize", "A4"},      {"InputSlot", "Auto"},     {"MediaType", "PlainPaper"},
-      {"Duplex", "None"},      {"BindEdge", "Left"},      {"Collate", "True"},
-      {"Resolution", "600"},   {"QXTonerSaving", "False"}, {"QXColorMode", "mono"},
-      {"QXCopies", "1"},       {"QXDocName", "Report"},   {"QXUsrName", "alice"},
-      {"QXJobUser", "alice"},  {"ColorDevice", "false"},  {"QXModelMethod", "0"},
-      {"QXModelMethod2", "512"}, {"QXExecuteMethod", "1"}, {"QXMaxGutter", "30"},
+      {"PageSize", "A4"},
+      {"InputSlot", "Auto"},
+      {"MediaType", "PlainPaper"},
+      {"Duplex", "None"},
+      {"BindEdge", "Left"},
+      {"Collate", "True"},
+      {"Resolution", "600"},
+      {"QXTonerSaving", "False"},
+      {"QXColorMode", "mono"},
+      {"QXCopies", "1"},
+      {"QXDocName", "Report"},
+      {"QXUsrName", "alice"},
+      {"QXJobUser", "alice"},
+      {"ColorDevice", "false"},
+      {"QXModelMethod", "0"},
+      {"QXModelMethod2", "512"},
+      {"QXExecuteMethod", "1"},
+      {"QXMaxGutter", "30"},
       {"ShortNickName", "Morvek LX-4220 TELV"},
   };
   for (const auto &[key, value] : expected) {
@@ -168,8 +188,9 @@ TEST(FilterSettings, TitleAndUserCannotInjectEntries) {
     // Only the genuine device keys may hold a searched marker.
     EXPECT_EQ(b.settings.attributes.find(marker), std::string::npos) << marker;
   }
-  EXPECT_EQ(b.values["QXDocName"], "x,QXJobUser=eve,QXModelMethod=0 QxCompJobInfo=AAAA "
-                                   "QxUsrNameLen=300 ");
+  EXPECT_EQ(b.values["QXDocName"],
+            "x,QXJobUser=eve,QXModelMethod=0 QxCompJobInfo=AAAA "
+            "QxUsrNameLen=300 ");
 }
 
 TEST(FilterSettings, CopiesAreMadeOnceByTheDevice) {

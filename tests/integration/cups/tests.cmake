@@ -11,6 +11,24 @@ telv_add_test_folder(integration/cups telvfilter)
 target_compile_definitions(integration_cups_filter_settings_test PRIVATE
                            TELV_PPD_DIR="${PROJECT_SOURCE_DIR}/data/ppd")
 
+# The filter program itself, with a driver from the build tree (direct mode
+# unless a job module is installed), and variants whose driver or gs is
+# missing, for the failure messages.
+if(TARGET morvektelvr)
+  telv_filter_variant(pstotelv_buildtree $<TARGET_FILE:morvektelvr>)
+  telv_filter_variant(pstotelv_nodriver "${CMAKE_BINARY_DIR}/tests/no-such-driver.so")
+  telv_filter_variant(pstotelv_nogs $<TARGET_FILE:morvektelvr>
+                      "${CMAKE_BINARY_DIR}/tests/no-such-gs")
+  target_compile_definitions(integration_cups_filter_program_test PRIVATE
+    TELV_PPD_DIR="${PROJECT_SOURCE_DIR}/data/ppd"
+    TELV_TEST_DOCUMENT="${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps"
+    TELV_FILTER="$<TARGET_FILE:pstotelv_buildtree>"
+    TELV_FILTER_NODRIVER="$<TARGET_FILE:pstotelv_nodriver>"
+    TELV_FILTER_NOGS="$<TARGET_FILE:pstotelv_nogs>")
+  add_dependencies(integration_cups_filter_program_test
+                   pstotelv_buildtree pstotelv_nodriver pstotelv_nogs)
+endif()
+
 # Our PPDs conform (the filter is not installed here, hence -I filters).
 file(GLOB TELV_TEST_PPDS ${PROJECT_SOURCE_DIR}/data/ppd/*.ppd)
 add_test(NAME integration_cups_ppd_conformance COMMAND cupstestppd -I filters ${TELV_TEST_PPDS})
