@@ -18,6 +18,18 @@ import re
 _NAME_LINE = re.compile(r"^(ob|fl|fi|fe|fn|cob|cfi|cfl|cfn)=(?:\((\d+)\))?\s*(.*)$")
 
 
+def read_header(path):
+    """(pid, command line) from the header of a callgrind file."""
+    pid, cmd = None, ""
+    with open(path, "r", encoding="utf-8", errors="replace") as f:
+        for _, line in zip(range(40), f):
+            if line.startswith("pid:"):
+                pid = int(line[4:].strip())
+            elif line.startswith("cmd:"):
+                cmd = line[4:].strip()
+    return pid, cmd
+
+
 class Profile:
     """Costs (first event, normally Ir) summed over one or more files.
 
@@ -30,6 +42,7 @@ class Profile:
         self.calls_out = 0  # inclusive Ir of calls from our objects into others
         self.our_processes = 0  # Ir of processes whose program is ours
         self.files = 0
+        self.skipped_forks = 0
 
     @property
     def total(self):
@@ -119,13 +132,30 @@ class Profile:
             hit = cache[path] = bool(self.is_ours(path))
         return hit
 
-    def add_folder(self, folder, prefix="callgrind.out"):
-        """Adds every callgrind file in folder; returns the number read."""
+    def add_folder(self, folder, main_pid, prefix="callgrind.out"):
+        """Adds the callgrind files in folder of the process main_pid and of the
+        programs it started; returns the number read.
+
+        A child that the main process forked and that never reached exec (a
+        failed exec, or a fork for some other purpose) is left out: callgrind
+        gives such a child a copy of its parent's counts up to the fork, which
+        would count the parent's instructions twice."""
         count = 0
+        main_program = None
+        files = []
         for name in sorted(os.listdir(folder)):
             if name.startswith(prefix):
-                self.add_file(os.path.join(folder, name))
-                count += 1
+                path = os.path.join(folder, name)
+                pid, program = read_header(path)
+                files.append((path, pid, program))
+                if pid == main_pid:
+                    main_program = program
+        for path, pid, program in files:
+            if pid != main_pid and program == main_program:
+                self.skipped_forks += 1
+                continue
+            self.add_file(path)
+            count += 1
         return count
 
     def share(self):

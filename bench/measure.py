@@ -125,15 +125,17 @@ def verify(telvdump, out_file):
 
 def callgrind_run(cmd, folder, log_file):
     """Runs cmd under callgrind, following children (the job module), with
-    one output file per process in folder. Returns the exit code."""
+    one output file per process in folder. Returns the exit code and the pid
+    of the main process (valgrind runs gs in its own process)."""
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
         os.unlink(os.path.join(folder, name))
     vg = [shutil.which("valgrind") or "valgrind", "--tool=callgrind", "--trace-children=yes",
           "--callgrind-out-file=" + os.path.join(folder, "callgrind.out.%p")]
     with open(log_file, "wb") as log:
-        return subprocess.run(vg + cmd, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                              env=GS_ENV).returncode
+        proc = subprocess.Popen(vg + cmd, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                env=GS_ENV)
+        return proc.wait(), proc.pid
 
 
 def median(values):

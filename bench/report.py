@@ -6,9 +6,10 @@ from measure import CONFIGS, median
 TARGET_DRIVER_VS_NULL = 1.05  # CPU of gs + our driver / gs + null library
 TARGET_MODULE_VS_DIRECT = 1.02  # CPU of module mode / direct mode
 TARGET_SHARE = 0.05  # our instructions / all instructions of the run
-# Peak memory of text-500 may exceed text-5 by this factor (measurement noise
-# of the resident set size) and still count as independent of page count.
-TARGET_MEMORY_SLACK = 1.05
+# What our driver adds to the peak memory over the null library may be this
+# much larger at 500 pages than at 5 (noise of the resident set size) and
+# still count as independent of the page count.
+MEMORY_SLACK_KB = 1024
 
 
 def _fmt_s(values):
@@ -113,17 +114,27 @@ def target_rows(results):
                 rows.append((name, "%s: our Ir share <= %d%%" % (key, TARGET_SHARE * 100), share,
                              share <= TARGET_SHARE))
     if "text-500" in docs and "text-5" in docs:
-        for config in CONFIGS:
-            big = docs["text-500"]["configs"].get(config["key"])
-            small = docs["text-5"]["configs"].get(config["key"])
-            if big and small and big.runs and small.runs:
-                b = max(r.max_rss_kb for r in big.runs)
-                s = max(r.max_rss_kb for r in small.runs)
-                rows.append(("text-500 vs text-5", "%s: peak RSS(500 pages) <= %.2f x RSS(5 pages)"
-                             % (config["key"], TARGET_MEMORY_SLACK), b / s, b <= s * TARGET_MEMORY_SLACK))
+        # gs's own peak grows with the pages it has seen (font and pattern
+        # caches): the target is on what our driver adds over the null library.
+        def peak(doc, key):
+            series = docs[doc]["configs"].get(key)
+            return max((r.max_rss_kb for r in series.runs), default=0) if series else 0
+
+        for key in ("direct", "module"):
+            big, small = peak("text-500", key), peak("text-5", key)
+            big_null, small_null = peak("text-500", "null-opvp"), peak("text-5", "null-opvp")
+            if big and small and big_null and small_null:
+                extra_big, extra_small = big - big_null, small - small_null
+                rows.append(("text-500 vs text-5",
+                             "%s: RSS over null-opvp at 500 pages <= at 5 pages + %d MB" % (key, MEMORY_SLACK_KB // 1024),
+                             "%+.1f MB vs %+.1f MB" % (extra_big / 1024, extra_small / 1024),
+                             extra_big <= extra_small + MEMORY_SLACK_KB))
     lines = ["| document | target | measured | met |", "|---|---|---|---|"]
     for name, what, value, met in rows:
-        shown = "%.2f%%" % (100 * value) if "share" in what else "%.3f" % value
+        if isinstance(value, str):
+            shown = value
+        else:
+            shown = "%.2f%%" % (100 * value) if "share" in what else "%.3f" % value
         lines.append("| %s | %s | %s | %s |" % (name, what, shown, "yes" if met else "**NO**"))
     return "\n".join(lines), all(r[3] for r in rows)
 
@@ -196,6 +207,7 @@ def to_json(results):
             "input_bytes": doc["input_bytes"],
             "share": doc.get("share", {}),
             "profiles": doc.get("profiles", {}),
+            "null_profile_total": doc.get("null_profile_total"),
             "configs": {k: {"verified": s.verified, "runs": [r.__dict__ for r in s.runs]}
                         for k, s in doc["configs"].items()},
         }

@@ -61,7 +61,8 @@ def machine_info():
 def parse_args(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--config", required=True, help="bench-config.json of the build (build-bench/bench/)")
+    p.add_argument("--config", help="bench-config.json of the build (build-bench/bench/)")
+    p.add_argument("--rerender", metavar="RESULTS_JSON", help="only write the report again from a results.json")
     p.add_argument("--work", default=None, help="working folder (corpus, outputs, profiles); default: "
                    "bench-work/ beside the config file")
     p.add_argument("--runs", type=int, default=5, help="timed runs per configuration and document (default 5)")
@@ -134,6 +135,19 @@ def timed_runs(doc, configs, paths, runs, work, verify_with):
     return series
 
 
+def profile_summary(folder, main_pid):
+    """Reads the callgrind files of one run into the summary that the report uses."""
+    prof = callgrind.Profile(is_ours)
+    prof.add_folder(folder, main_pid)
+    return {
+        "total": prof.total, "share": prof.share(), "our_self": prof.our_self,
+        "calls_out": prof.calls_out, "our_processes": prof.our_processes,
+        "skipped_forks": prof.skipped_forks,
+        "null_library_share": prof.object_share(lambda p: os.path.basename(p).startswith("libtelvnullopvp")),
+        "objects": prof.top_objects(), "top": prof.top_functions(25),
+    }
+
+
 def profile_runs(docs, configs, paths, work, jobs):
     """Runs each (document, configuration) once under callgrind, several at a
     time; returns {doc: {config: profile summary}}."""
@@ -147,19 +161,14 @@ def profile_runs(docs, configs, paths, work, jobs):
 
     def run(task):
         name, key, cmd, folder, out_file = task
-        code = measure.callgrind_run(cmd, folder, folder + ".log")
+        code, pid = measure.callgrind_run(cmd, folder, folder + ".log")
         if os.path.exists(out_file):
             os.unlink(out_file)
-        prof = callgrind.Profile(is_ours)
-        prof.add_folder(folder)
+        summary = profile_summary(folder, pid)
+        summary["exit"] = code
         print("  callgrind %-16s %-10s exit %d: %d Ir, ours %.2f%%" % (
-            name, key, code, prof.total, 100 * prof.share()), flush=True)
-        return name, key, {
-            "exit": code, "total": prof.total, "share": prof.share(), "our_self": prof.our_self,
-            "calls_out": prof.calls_out, "our_processes": prof.our_processes,
-            "null_library_share": prof.object_share(lambda p: os.path.basename(p).startswith("libtelvnullopvp")),
-            "objects": prof.top_objects(), "top": prof.top_functions(25),
-        }
+            name, key, code, summary["total"], 100 * summary["share"]), flush=True)
+        return name, key, summary
 
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
@@ -168,8 +177,30 @@ def profile_runs(docs, configs, paths, work, jobs):
     return results
 
 
+def load_results(path):
+    """Reads a results.json back into the form that report.render takes."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    for doc in data["documents"].values():
+        configs = {}
+        for key, c in doc["configs"].items():
+            series = measure.Series(verified=c.get("verified", ""))
+            series.runs = [measure.Run(**r) for r in c["runs"]]
+            configs[key] = series
+        doc["configs"] = configs
+    return data
+
+
 def main(argv):
     args = parse_args(argv)
+    if args.rerender:
+        results = load_results(args.rerender)
+        with open(args.report or os.path.splitext(args.rerender)[0] + ".md", "w", encoding="utf-8") as f:
+            f.write(report.render(results))
+        return 0
+    if not args.config:
+        print("--config is required", file=sys.stderr)
+        return 2
     with open(args.config, encoding="utf-8") as f:
         paths = json.load(f)
     work = os.path.abspath(args.work or os.path.join(os.path.dirname(os.path.abspath(args.config)), "bench-work"))

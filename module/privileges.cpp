@@ -11,13 +11,4 @@ void lower_effective_uid() {
   (void)::setreuid(static_cast<uid_t>(-1), ::getuid());
 }
 
-bool raise_effective_uid() {
-  return ::seteuid(0) == 0;
-}
-
-void drop_privileges_for_good() {
-  uid_t real = ::getuid();
-  (void)::setresuid(real, real, real);
-}
-
 }  // namespace telv::module

@@ -67,6 +67,18 @@ constexpr BooleanSpelling kBooleanSpellings[] = {
     {"false", "False"}, {"no", "False"},  {"off", "False"},
 };
 
+// Values that other senders use for a PPD choice: the settings panel sends
+// an inactive booklet as "False".
+struct ChoiceAlias {
+  const char *option;
+  const char *value;
+  const char *choice;
+};
+
+constexpr ChoiceAlias kChoiceAliases[] = {
+    {"Booklet", "False", "None"},
+};
+
 bool equal_nocase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -101,13 +113,18 @@ std::string finishings_as_numbers(const std::string &value) {
 }
 
 // Resolves value to a choice of option, accepting the spellings that users
-// type for Boolean options and resolutions without "dpi". Returns null when
-// the PPD has no such choice.
+// type for Boolean options, the aliases above and resolutions without "dpi".
+// Returns null when the PPD has no such choice.
 ppd_choice_t *resolve_choice(ppd_option_t *option, const std::string &value) {
   if (ppd_choice_t *choice = ppdFindChoice(option, value.c_str())) return choice;
   if (option->ui == PPD_UI_BOOLEAN) {
     for (const auto &spelling : kBooleanSpellings) {
       if (equal_nocase(value, spelling.text)) return ppdFindChoice(option, spelling.choice);
+    }
+  }
+  for (const auto &alias : kChoiceAliases) {
+    if (strcasecmp(option->keyword, alias.option) == 0 && equal_nocase(value, alias.value)) {
+      return ppdFindChoice(option, alias.choice);
     }
   }
   if (strcasecmp(option->keyword, "Resolution") == 0) {

@@ -89,6 +89,15 @@ show_logs() {
 }
 
 # ---------------------------------------------------------------- set-up --
+# A run that was killed (a test timeout) could not stop its cupsd: stop that
+# one, known by the pid it recorded, if it is still that cupsd.
+if [ -f "$RUN/cupsd.pid" ]; then
+  old_pid=$(cat "$RUN/cupsd.pid")
+  if tr '\0' ' ' <"/proc/$old_pid/cmdline" 2>/dev/null | grep -qF "cupsd -f -c $RUN/conf/cupsd.conf"; then
+    kill -TERM "$old_pid"
+    sleep 1
+  fi
+fi
 rm -rf -- "$RUN"
 umask 022
 mkdir -p "$RUN"/{conf/ppd,spool/tmp,logs,cache,state,serverbin/filter,bin,lib,account,out,home} || exit 1
@@ -170,6 +179,7 @@ unset PRINTER LPDEST
 
 cupsd -f -c "$RUN/conf/cupsd.conf" -s "$RUN/conf/cups-files.conf" &
 CUPSD_PID=$!
+echo "$CUPSD_PID" >"$RUN/cupsd.pid"
 ready=no
 for _ in $(seq 1 100); do
   if lpstat -r 2>/dev/null | grep -q "is running"; then
@@ -285,12 +295,16 @@ DOC_PAGES=$(pages_of "$DOCUMENT")
 PDF_PAGES=$(pages_of "$TESTPAGE_PDF")
 
 echo "== office: our document, 2 copies, long-edge duplex ($(date +%T))"
-submit office alice -n 2 -o sides=two-sided-long-edge -o QXTonerSaving=True -t "Quarterly report" \
-  "$DOCUMENT"
+# Toner saving as the queue's stored default (lpadmin writes it into the
+# queue's PPD); the job itself does not ask for it.
+lpadmin -p office -o QXTonerSaving=True || fail "lpadmin -o QXTonerSaving=True"
+submit office alice -n 2 -o sides=two-sided-long-edge -t "Quarterly report" "$DOCUMENT"
 if [ "$JOB_STATE" = completed ]; then
   check_envelope "office" "$RUN/out/job$JOB_ID.telv" "$DOC_PAGES" 1
   expect "office: duplex (attribute 2015 = 2)" "$ATTRS" "^attr page 2015 02$"
   expect "office: the device makes 2 copies (attribute 2007)" "$ATTRS" "^attr (page|doc) 2007 0002$"
+  expect "office: toner saving from the queue default (attribute 2138 = 2)" "$ATTRS" \
+    "^attr page 2138 02$"
   expect "office: set-up in 600 dpi, A4, duplex" "$SUMMARY" "^setup 1 .*resolution=600 .*paper=A4 .*duplex=on"
   expect "office: document name" "$(job_log)" "QXDocName=Quarterly report"
   expect "office: a PAGE line per page, 2 copies each" "$(job_log)" "PAGE: $DOC_PAGES 2"

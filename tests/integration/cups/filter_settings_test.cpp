@@ -1,7 +1,9 @@
 // Job settings of the filter: PPD defaults, job options, standard job
 // attributes, refusals, and the attribute string handed to the driver.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -133,6 +135,7 @@ TEST(FilterSettings, JobOptionsAndStandardAttributesMapOntoPpdChoices) {
       {"morvek-cx5580.ppd", "finishings=punch", "QXPunch", "Left"},
       {"morvek-cx5580.ppd", "finishings=3", "StapleLocation", "None"},
       {"morvek-cx5580.ppd", "finishings=13", "Booklet", "Left"},
+      {"morvek-cx5580.ppd", "Booklet=False", "Booklet", "None"},
       {"morvek-cx5580.ppd", "finishings=jog-offset", "QXOutputPartition", "offset"},
       // A staple position makes the collation choice its stapling variant.
       {"morvek-cx5580.ppd", "StapleLocation=TopLeft", "Collate", "StapleCollate"},
@@ -198,6 +201,35 @@ TEST(FilterSettings, CopiesAreMadeOnceByTheDevice) {
   ASSERT_TRUE(b.ok) << b.error;
   EXPECT_EQ(b.settings.device_copies, 3);
   EXPECT_EQ(b.values["QXCopies"], "3");
+}
+
+TEST(FilterSettings, CopiesAreMadeOnceByCupsWhenThePpdSaysManualCopies) {
+  // The office PPD, changed to let the CUPS filters make the copies.
+  std::ifstream in(std::string(TELV_PPD_DIR) + "/morvek-lx4220.ppd");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ppd_text = text.str();
+  const std::string device = "*cupsManualCopies: False";
+  size_t at = ppd_text.find(device);
+  ASSERT_NE(at, std::string::npos);
+  ppd_text.replace(at, device.size(), "*cupsManualCopies: True");
+  char path[] = "/tmp/manual-copies-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, ppd_text.data(), ppd_text.size()), static_cast<ssize_t>(ppd_text.size()));
+  close(fd);
+  PpdPtr ppd(ppdOpenFile(path));
+  unlink(path);
+  ASSERT_TRUE(ppd);
+
+  FilterArgs args;
+  args.user = "alice";
+  args.copies = 3;
+  JobSettings settings;
+  std::string error;
+  ASSERT_TRUE(telv::filter::build_job_settings(ppd.get(), args, settings, error)) << error;
+  EXPECT_EQ(settings.device_copies, 1);
+  EXPECT_EQ(stored_values(settings.attributes)["QXCopies"], "1");
 }
 
 TEST(FilterSettings, RefusesUnofferedValuesAndForbiddenCombinations) {

@@ -26,7 +26,7 @@ if(TARGET morvektelvr)
     TELV_FILTER_NODRIVER="$<TARGET_FILE:pstotelv_nodriver>"
     TELV_FILTER_NOGS="$<TARGET_FILE:pstotelv_nogs>")
   add_dependencies(integration_cups_filter_program_test
-                   pstotelv_buildtree pstotelv_nodriver pstotelv_nogs)
+                   pstotelv_buildtree pstotelv_nodriver pstotelv_nogs morvektelvr)
 endif()
 
 # Our PPDs conform (the filter is not installed here, hence -I filters).

@@ -1,0 +1,244 @@
+// Real documents through gs, the driver and the job module: each job is one
+// complete envelope (or one per copy when the module collates), whose page
+// data reassembles into a TELV stream with one form feed per page and whose
+// page section and device set-up match the job's paper, orientation,
+// resolution and colour mode. telvdump, written apart from driver and module,
+// is the oracle.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "envelope_job.h"
+
+namespace {
+
+using namespace envelope_test;
+
+struct DocumentJob {
+  const char *name;
+  const char *document;
+  int pages;
+  std::vector<std::string> media;  // gs arguments that fix the page size
+  const char *page_size;           // PageSize of the job
+  const char *orientation;
+  int resolution;
+  const char *color_mode;  // QXColorMode
+  int page_format;         // what the TELV set-up must carry
+  int page_size_code;      // what attribute 2029 must carry
+};
+
+const char kTestPage[] = "/usr/share/cups/data/default-testpage.pdf";
+const char kColorManagement[] = "/usr/share/doc/ghostscript/GS9_Color_Management.pdf";
+
+const DocumentJob kJobs[] = {
+    {"sample_a4_color",
+     TELV_TEST_SAMPLE,
+     3,
+     {"-sPAPERSIZE=a4", "-dFIXEDMEDIA"},
+     "A4",
+     "portrait",
+     300,
+     "color",
+     14,
+     2},
+    {"sample_letter_landscape_mono",
+     TELV_TEST_SAMPLE,
+     3,
+     {"-dDEVICEWIDTHPOINTS=792", "-dDEVICEHEIGHTPOINTS=612", "-dFIXEDMEDIA"},
+     "Letter",
+     "landscape",
+     150,
+     "mono",
+     31,
+     13},
+    {"testpage_a4_color",
+     kTestPage,
+     1,
+     {"-sPAPERSIZE=a4", "-dFIXEDMEDIA"},
+     "A4",
+     "portrait",
+     300,
+     "color",
+     14,
+     2},
+    {"testpage_legal_mono",
+     kTestPage,
+     1,
+     {"-sPAPERSIZE=legal", "-dFIXEDMEDIA"},
+     "Legal",
+     "portrait",
+     150,
+     "mono",
+     32,
+     12},
+    {"testpage_a3_landscape_color",
+     kTestPage,
+     1,
+     {"-dDEVICEWIDTHPOINTS=1191", "-dDEVICEHEIGHTPOINTS=842", "-dFIXEDMEDIA"},
+     "A3",
+     "landscape",
+     150,
+     "color",
+     13,
+     1},
+    // 42 pages: the one long run.
+    {"colormanagement_letter_mono",
+     kColorManagement,
+     42,
+     {"-sPAPERSIZE=letter", "-dFIXEDMEDIA"},
+     "Letter",
+     "portrait",
+     150,
+     "mono",
+     30,
+     13},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DocumentJob &job, std::ostream *os) {
+  *os << job.name;
+}
+
+std::string PageSizeAttr(int code) {
+  char hex[32];
+  // media 0xFF (no media type), 0xFE, u16 page size, two u32 0, u8 3
+  std::snprintf(hex, sizeof hex, "fffe%04x000000000000000003", code);
+  return hex;
+}
+
+class DocumentTest : public ::testing::TestWithParam<DocumentJob> {};
+
+TEST_P(DocumentTest, OneCompleteEnvelope) {
+  const DocumentJob &doc = GetParam();
+  ASSERT_TRUE(fs::exists(doc.document)) << doc.document;
+  TempDir dir;
+  GsJob job;
+  job.document = doc.document;
+  job.resolution = doc.resolution;
+  job.media = doc.media;
+  std::string res = std::to_string(doc.resolution);
+  job.job_info = std::string("PageSize=") + doc.page_size + ";Resolution=" + res +
+                 ";Orientation=" + doc.orientation + ";QXColorMode=" + doc.color_mode;
+  std::string output = dir.File("out.prn");
+  RunResult gs = RunGs(job, dir, output);
+  ASSERT_EQ(0, gs.status) << gs.out;
+
+  Summary s = ReadSummary(output);
+  ASSERT_EQ(0, s.status) << "telvdump could not decode " << output;
+  EXPECT_EQ("envelope", s["format"]);
+  EXPECT_EQ("1", s["envelopes"]);
+  EXPECT_EQ("offset=0 bytes=" + std::to_string(fs::file_size(output)),
+            s["envelope 1"].substr(0, s["envelope 1"].find(" packets")));
+  EXPECT_NE(std::string::npos, s["envelope 1"].find("complete=yes"));
+  for (const char *kind :
+       {"JOB_START", "DOC_START", "PAGE_START", "PAGE_END", "DOC_END", "JOB_END"}) {
+    EXPECT_EQ("1", s[std::string("packets ") + kind]) << kind;
+  }
+  EXPECT_EQ("simple", s["job_form"]);
+  EXPECT_EQ("dept=0xffff0000 password=0x00000000 mode=0 consistent=yes", s["header"]);
+  EXPECT_EQ(s["packets PAGE_DATA"], s["data_packets"]);
+  EXPECT_NE("0", s["data_packets"]);
+
+  // The TELV stream reassembled from the PAGE_DATA packets.
+  std::string pages = std::to_string(doc.pages);
+  EXPECT_EQ(pages, s["pages"]);
+  EXPECT_EQ(pages, s["count form_feed"]);
+  EXPECT_EQ("1", s["setups"]);
+  EXPECT_EQ("1", s["job_ends"]);
+  EXPECT_EQ("yes", s["ends_with_job_end"]);
+  bool gray = std::string(doc.color_mode) == "mono";
+  const std::string setup = s["setup 1"];
+  for (const std::string &want :
+       {"resolution=" + res, std::string("color=") + (gray ? "gray" : "color"),
+        "page_format=" + std::to_string(doc.page_format), std::string("paper=") + doc.page_size,
+        std::string("orientation=") + doc.orientation, "unit=" + res, std::string("complete=yes"),
+        std::string("consistent=yes")}) {
+    EXPECT_NE(std::string::npos, setup.find(want)) << want << " in: " << setup;
+  }
+  if (gray) {
+    EXPECT_EQ("yes", s["gray_only"]);
+    EXPECT_EQ("yes", s["gray_pixels_only"]);
+    EXPECT_EQ("0", s["nongray_pixels"]);
+  } else {
+    // Every document here has colour; a colour job must keep it.
+    EXPECT_EQ("no", s["gray_only"]);
+  }
+
+  // The envelope's own view of the same settings.
+  Attrs a = ReadAttrs(output);
+  ASSERT_EQ(0, a.status);
+  EXPECT_EQ(std::vector<std::string>{"04"}, a.Values("job", 13));
+  EXPECT_EQ(std::vector<std::string>{gray ? "02" : "01"}, a.Values("page", 2104));
+  EXPECT_EQ(std::vector<std::string>{PageSizeAttr(doc.page_size_code)}, a.Values("page", 2029));
+  // Attribute 58 knows 300, 600 and 1200 dpi only.
+  std::vector<std::string> resolution_attr;
+  if (doc.resolution == 300) resolution_attr = {"0500000000"};
+  EXPECT_EQ(resolution_attr, a.Values("page", 58));
+  EXPECT_EQ(std::vector<std::string>{"0001"}, a.Values("page", 2007));
+  EXPECT_EQ(std::vector<std::string>{"0001"}, a.Values("doc", 2007));
+  EXPECT_TRUE(a.With("setting").empty());
+  EXPECT_TRUE(a.With("devinfo").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest, ::testing::ValuesIn(kJobs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Files the module left in its TMPDIR (the collation file, debug copies).
+std::vector<std::string> ModuleFiles(const TempDir &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir.path())) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("qxpk", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// With module-side collation the output holds the complete envelope once
+// per copy, each saying one copy; without it, one envelope says three.
+TEST(CollationTest, ModuleCollatesCopiesIntoIdenticalEnvelopes) {
+  struct Case {
+    const char *model_method2;
+    int envelopes;
+    const char *doc_copies;  // attribute 2007 of the document section
+  };
+  for (const Case &c : {Case{"128", 3, "0001"}, Case{"0", 1, "0003"}}) {
+    SCOPED_TRACE(std::string("QXModelMethod2=") + c.model_method2);
+    TempDir dir;
+    GsJob job;
+    job.document = kTestPage;
+    job.job_info = std::string("PageSize=A4;Resolution=150;QXColorMode=color;QXCopies=3;") +
+                   "Collate=True;QXModelMethod2=" + c.model_method2;
+    std::string output = dir.File("out.prn");
+    RunResult gs = RunGs(job, dir, output);
+    ASSERT_EQ(0, gs.status) << gs.out;
+    EXPECT_TRUE(ModuleFiles(dir).empty()) << "the collation file must be gone";
+
+    Summary s = ReadSummary(output);
+    ASSERT_EQ(0, s.status);
+    std::string n = std::to_string(c.envelopes);
+    EXPECT_EQ(n, s["envelopes"]);
+    EXPECT_EQ("yes", s["identical_copies"]);
+    ASSERT_EQ(static_cast<size_t>(c.envelopes), s.All("pages").size());
+    uintmax_t total = 0;
+    for (int e = 1; e <= c.envelopes; ++e) {
+      std::string info = s["envelope " + std::to_string(e)];
+      EXPECT_NE(std::string::npos, info.find("complete=yes")) << info;
+      size_t bytes = info.find("bytes=");
+      ASSERT_NE(std::string::npos, bytes);
+      total += std::stoull(info.substr(bytes + 6));
+    }
+    EXPECT_EQ(fs::file_size(output), total);
+    for (const std::string &pages : s.All("pages")) EXPECT_EQ("1", pages);
+    for (const std::string &ends : s.All("ends_with_job_end")) EXPECT_EQ("yes", ends);
+
+    Attrs a = ReadAttrs(output);
+    ASSERT_EQ(0, a.status);
+    // "True" is collate code 11: the page section says 1 copy, the document
+    // section the copies the printer makes, and 2008 carries the code.
+    EXPECT_EQ(std::vector<std::string>(c.envelopes, "0001"), a.Values("page", 2007));
+    EXPECT_EQ(std::vector<std::string>(c.envelopes, c.doc_copies), a.Values("doc", 2007));
+    EXPECT_EQ(std::vector<std::string>(c.envelopes, "0b"), a.Values("doc", 2008));
+  }
+}
+
+}  // namespace
