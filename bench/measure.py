@@ -109,7 +109,8 @@ def measure(spawn, cmd, out_file, log_file, keep_output=False):
 
 def verify(telvdump, out_file):
     """Decodes an output of our driver with telvdump --summary; returns a short
-    verdict ("ok, N pages" or the error)."""
+    verdict: "ok, N pages", with a warning when images carry less pixel data
+    than their size asks for, or the decoder's error."""
     if not telvdump or not os.path.exists(telvdump):
         return "not checked (no telvdump)"
     proc = subprocess.run([telvdump, "--summary", out_file], stdout=subprocess.PIPE,
@@ -117,9 +118,17 @@ def verify(telvdump, out_file):
     if proc.returncode != 0:
         return "DECODE ERROR: " + (proc.stderr.strip().splitlines() or ["exit %d" % proc.returncode])[-1]
     pages = "?"
+    short_images = 0  # images whose pixel data falls short of their size
     for line in proc.stdout.splitlines():
         if line.startswith("pages "):
             pages = line.split()[1]
+        elif line.startswith("image "):
+            fields = dict(w.split("=", 1) for w in line.split() if "=" in w)
+            if fields.get("data", "").isdigit() and fields.get("expected", "").isdigit() and \
+                    int(fields["data"]) < int(fields["expected"]):
+                short_images += 1
+    if short_images:
+        return "ok, %s pages; INCOMPLETE: %d images lack data" % (pages, short_images)
     return "ok, %s pages" % pages
 
 

@@ -20,10 +20,12 @@ float fix2float(OpvpFix f) {
 }
 
 OpvpFix float2fix(float x) {
+  // Values outside the fixed range are clamped and NaN becomes 0 rather than
+  // being left undefined.
+  if (std::isnan(x)) return 0;
   double whole = std::trunc(static_cast<double>(x));
-  double frac = std::trunc((static_cast<double>(x) - whole) * 256.0);
+  double frac = std::isinf(whole) ? 0.0 : std::trunc((static_cast<double>(x) - whole) * 256.0);
   double v = whole * 256.0 + frac;
-  // Values outside the fixed range are clamped rather than left undefined.
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<OpvpFix>(v);

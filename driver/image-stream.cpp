@@ -79,8 +79,9 @@ int telvTransferDrawImage(int id, int count, const void *data) {
     int64_t band_size = rows * (ctx.image_depth == 8 ? 3 * r : r);
     // The compressed band must fit the int-sized byte count of one write.
     if (band_size > INT_MAX / 2) return Fail(TELV_ERR_PARAM);
-    ctx.image_rows = static_cast<int>(std::min<int64_t>(INT_MAX, ctx.image_rows + rows));
-    std::string out = ctx.image_rows < ctx.image_height ? "}Q10;" : "}Q11;";
+    // The rows count as received once their band has been built.
+    int received = static_cast<int>(std::min<int64_t>(INT_MAX, ctx.image_rows + rows));
+    std::string out = received < ctx.image_height ? "}Q10;" : "}Q11;";
     const auto *src = static_cast<const unsigned char *>(data);
     std::vector<unsigned char> band;
     band.reserve(static_cast<size_t>(band_size));
@@ -100,6 +101,7 @@ int telvTransferDrawImage(int id, int count, const void *data) {
     telv::AppendParam(out, n);
     out += kRS;
     out.append(reinterpret_cast<const char *>(packed.data()), static_cast<size_t>(n));
+    ctx.image_rows = received;
     return telv::WriteCommand(&ctx, out) ? 0 : -1;
   });
 }

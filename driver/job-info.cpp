@@ -24,8 +24,7 @@ namespace {
 constexpr char kCompKey[] = "QXCompJobInfo=";
 constexpr char kOrgKey[] = "QXOrgPageSize";
 // Expansion gives up beyond this size: a job description is a few kilobytes,
-// and the growing retries would otherwise run for a very long time on a
-// hostile input.
+// and a hostile input must not make the driver hold gigabytes.
 constexpr uLongf kMaxExpanded = 16u << 20;
 
 int Base64Value(char c) {
@@ -59,17 +58,35 @@ std::vector<unsigned char> DecodeBase64(const std::string &text) {
   return out;
 }
 
-// zlib expansion with an output space that starts at 4096 bytes and grows by
-// 1024 while it is too small. Empty on failure.
+// zlib expansion of the whole stream, as uncompress would give it; empty on
+// failure. The output grows as it is produced, so the result is the same as
+// retrying uncompress with an output space that starts at 4096 bytes and grows
+// by 1024, but without expanding the data again on every retry (which took
+// minutes for a description of a few megabytes).
 std::string Expand(const std::vector<unsigned char> &packed) {
-  std::vector<Bytef> space(4096);
-  for (;;) {
-    uLongf len = space.size();
-    int rc = uncompress(space.data(), &len, packed.data(), static_cast<uLong>(packed.size()));
-    if (rc == Z_OK) return std::string(reinterpret_cast<const char *>(space.data()), len);
-    if (rc != Z_BUF_ERROR || space.size() + 1024 > kMaxExpanded) return {};
-    space.resize(space.size() + 1024);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return {};
+  zs.next_in = const_cast<Bytef *>(packed.data());
+  zs.avail_in = static_cast<uInt>(packed.size());
+  std::string out;
+  std::vector<Bytef> chunk(16384);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = chunk.data();
+    zs.avail_out = static_cast<uInt>(chunk.size());
+    rc = inflate(&zs, Z_NO_FLUSH);
+    size_t produced = chunk.size() - zs.avail_out;
+    if (out.size() + produced > kMaxExpanded) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    out.append(reinterpret_cast<const char *>(chunk.data()), produced);
+    // Input used up without the end of the stream: the data is cut short.
+    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) rc = Z_DATA_ERROR;
   }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return {};
+  return out;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #ifndef TELV_DRIVER_OP_HELPERS_H
 #define TELV_DRIVER_OP_HELPERS_H
 
+#include <new>
+
 #include "driver/context.h"
 
 namespace telv {
@@ -14,13 +16,19 @@ inline int Fail(int code) {
 }
 
 // Announces the operation to the debug hook and runs body with the context;
-// an unknown id fails with code -3 before anything else happens.
+// an unknown id fails with code -3 before anything else happens. Memory for
+// a command that cannot be obtained fails the operation with -1 and no new
+// error code; the exception never reaches the host, which is C.
 template <typename Body>
 int WithContext(int id, const char *name, Body body) {
   dbgMessage("vdapi : %s\n", name);
   PrinterContext *ctx = GetPrinterContext(id);
   if (ctx == nullptr) return -1;
-  return body(*ctx);
+  try {
+    return body(*ctx);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
 }
 
 }  // namespace telv

@@ -1,5 +1,6 @@
 // Conversion of length options from inches to millimetres for attribute
 // strings that say they are in US units (QXUSType=True).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +39,15 @@ constexpr UnitRow kUnitRows[] = {
 };
 
 // Inches to whole millimetres as the device tables were made: the value in
-// single precision, the product and the rounding in double.
+// single precision, the product and the rounding in double. Results beyond
+// the int range (huge or infinite values) saturate and "nan" gives 0, so no
+// text from the job reaches an undefined conversion.
 long inches_to_mm(const std::string &value) {
   float v = std::strtof(value.c_str(), nullptr);
-  return static_cast<long>(std::trunc(static_cast<double>(v) * 25.4 + 0.5));
+  double mm = std::trunc(static_cast<double>(v) * 25.4 + 0.5);
+  if (std::isnan(mm)) return 0;
+  constexpr double kLimit = 2147483647.0;
+  return static_cast<long>(std::clamp(mm, -kLimit, kLimit));
 }
 
 }  // namespace
@@ -67,8 +73,10 @@ std::string convert_us_value(std::string_view key, const std::string &value, boo
         k = row.lower;
       }
     }
-    char text[64];
-    std::snprintf(text, sizeof text, row.digits == 1 ? "%.1f" : "%.2f", k);
+    // Sized for the whole number: a huge value must not come back cut short.
+    const char *format = row.digits == 1 ? "%.1f" : "%.2f";
+    std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, format, k)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, k);
     return text;
   }
   return value;

@@ -333,7 +333,7 @@ uint32_t creep_shift(const option_list *opts) {
   double value = option_float(opts, "QXGutterShiftNum", def);
   if (option_is(opts, "QXUSType", "True") && value > max && value <= 10.16) value = max;
   if (value < min || value > max) value = def;
-  auto q = static_cast<int32_t>(std::trunc(static_cast<float>(value * 100)));
+  const int32_t q = truncate_through_float(value * 100);
   if (q == 0) return 0;
   if (q < 6) return 5;
   return static_cast<uint32_t>((q + 4) / 5 * 5);
@@ -371,7 +371,7 @@ void evaluate_trim(const option_list *opts, const job_params &params, Record &r)
       value = v;
   }
   if (max >= min) value = std::clamp(value, min, max);
-  auto t = static_cast<int32_t>(std::trunc(static_cast<float>(value * 10)));
+  const int32_t t = truncate_through_float(value * 10);
   Bytes b;
   if (e) {
     put_u16(b, 0x7FFF);

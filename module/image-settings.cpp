@@ -364,9 +364,7 @@ PrintPosition print_position_value(const option_list *opts) {
     if (us && v > max && v <= 50.8) v = max;
     if (us && v < min && v >= -50.8) v = min;
     if (v < min || v > max) return 0;
-    // Through float, as the settings are entered with one decimal: 2.3 gives
-    // 23 and not 22.
-    return static_cast<int32_t>(std::trunc(static_cast<float>(v * 10 * sign)));
+    return truncate_through_float(v * 10 * sign);
   };
   pos.a = tenths("QXShiftFrShortEdge", 1);
   pos.b = tenths("QXShiftFrLongEdge", -1);

@@ -76,7 +76,9 @@ int end_output(Module &module) {
     return -1;
   }
   if (module.params.collate_fd >= 0) {
-    replay_collation_file(module);
+    // A job whose output was disabled may have left part of its header in
+    // the collation file; replaying it would put broken envelopes out.
+    if (module.params.output_disabled == 0) replay_collation_file(module);
     close_collation_file(module);
   }
   return 0;

@@ -162,8 +162,11 @@ void evaluate_number_up(const option_list *options, const job_params &params, Pr
   auto number_up = option_value(options, "number-up");
   if (booklet_requested(options) && (params.model_method & 0x800000) == 0) {
     if (!number_up) return;
-    // A booklet puts two pages on each side of a sheet.
-    pq.number_up = lookup(kBookletNumberUp, std::to_string(2 * decimal_value(*number_up)));
+    // A booklet puts two pages on each side of a sheet. No row is larger
+    // than 32, so a number that cannot be doubled simply finds no row.
+    long pages = decimal_value(*number_up);
+    if (pages < -1000 || pages > 1000) return;
+    pq.number_up = lookup(kBookletNumberUp, std::to_string(2 * pages));
   } else {
     pq.number_up = lookup(kNumberUp, number_up);
   }
@@ -201,36 +204,46 @@ void evaluate_binding(const option_list *options, const job_params &params, Prin
   long shift = option_decimal(options, "QXBindEdgeShift", 0);
   if (shift > limit) shift = limit;
   if (shift < 0) shift = 0;
+  // Tenths of a millimetre must fit the 32-bit attribute (and the product
+  // must not overflow) whatever limit the job names.
+  if (shift > INT32_MAX / 10) shift = INT32_MAX / 10;
   if (negate) shift = -shift;
   pq.bind_shift = static_cast<int32_t>(10 * shift);
   if ((params.model_method & 0x2000000) != 0) pq.bind_shift = 0;
 }
 
-Bytes resolution_bytes(uint8_t code, uint16_t x, uint16_t y) {
-  Bytes bytes;
-  put_u8(bytes, code);
-  put_u16(bytes, x);
-  put_u16(bytes, y);
-  return bytes;
+// Attribute 58: u8 code and, on devices that take them, the two resolutions.
+struct ResolutionRow {
+  const char *key;
+  uint8_t code;
+  uint16_t x, y;
+};
+constexpr ResolutionRow kOutputAdjustment[] = {{"True", 8, 600, 600}, {"False", 8, 600, 400}};
+constexpr ResolutionRow kResolutionsInDpi[] = {{"600", 8, 600, 600}, {"1200", 8, 1200, 1200}};
+constexpr ResolutionRow kResolutionCodes[] = {
+    {"300", 5, 0, 0}, {"600", 6, 0, 0}, {"1200", 7, 0, 0}};
+
+template <size_t N>
+std::optional<Bytes> resolution_row(const ResolutionRow (&rows)[N], const std::string &value) {
+  for (const ResolutionRow &row : rows) {
+    if (!equals_nocase(row.key, value)) continue;
+    Bytes bytes;
+    put_u8(bytes, row.code);
+    put_u16(bytes, row.x);
+    put_u16(bytes, row.y);
+    return bytes;
+  }
+  return std::nullopt;
 }
 
 void evaluate_resolution(const option_list *options, const job_params &params, PrintQuality &pq) {
-  auto adjustment = option_value(options, "QXOutputAdjustment");
-  if (adjustment) {
-    if (equals_nocase(*adjustment, "True")) pq.resolution = resolution_bytes(8, 600, 600);
-    if (equals_nocase(*adjustment, "False")) pq.resolution = resolution_bytes(8, 600, 400);
-    return;
+  if (auto adjustment = option_value(options, "QXOutputAdjustment")) {
+    pq.resolution = resolution_row(kOutputAdjustment, *adjustment);
+  } else if (auto resolution = option_value(options, "Resolution")) {
+    pq.resolution = (params.model_method2 & 0x40) != 0
+                        ? resolution_row(kResolutionsInDpi, *resolution)
+                        : resolution_row(kResolutionCodes, *resolution);
   }
-  auto resolution = option_value(options, "Resolution");
-  if (!resolution) return;
-  if ((params.model_method2 & 0x40) != 0) {
-    if (equals_nocase(*resolution, "600")) pq.resolution = resolution_bytes(8, 600, 600);
-    if (equals_nocase(*resolution, "1200")) pq.resolution = resolution_bytes(8, 1200, 1200);
-    return;
-  }
-  static constexpr ByteRow kResolutions[] = {{"300", 5}, {"600", 6}, {"1200", 7}};
-  uint8_t code = lookup(kResolutions, resolution);
-  if (code != 0) pq.resolution = resolution_bytes(code, 0, 0);
 }
 
 void evaluate_toner_saving(const option_list *options, const job_params &params, PrintQuality &pq) {

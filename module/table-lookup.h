@@ -3,7 +3,9 @@
 #ifndef TELV_MODULE_TABLE_LOOKUP_H
 #define TELV_MODULE_TABLE_LOOKUP_H
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -37,6 +39,17 @@ const Row *find_row(const Row (&rows)[N], const std::optional<std::string> &valu
 inline double option_float(const option_list *opts, const char *key, double fallback) {
   auto value = option_value(opts, key);
   return value ? std::strtod(value->c_str(), nullptr) : fallback;
+}
+
+// trunc(float(value)) as a 32-bit number, the way the device settings are
+// scaled (through float, so that 2.3 gives 23 tenths and not 22). Option
+// texts may say "nan" or 1e300: NaN gives 0 and values beyond the range
+// saturate instead of overflowing the conversion.
+inline int32_t truncate_through_float(double value) {
+  constexpr double kLargestBelow2p31 = 2147483520.0;  // largest float below 2^31
+  if (std::isnan(value)) return 0;
+  value = std::fmax(-2147483648.0, std::fmin(value, kLargestBelow2p31));
+  return static_cast<int32_t>(std::trunc(static_cast<float>(value)));
 }
 
 // The option's text, empty when absent.

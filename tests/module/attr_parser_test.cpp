@@ -1,6 +1,7 @@
 // The module's attribute-string reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -70,12 +71,31 @@ TEST(AttrParserTest, StoredEntries) {
        {{"QXUSType", "True"}, {"QXModelMethod2", "32"}, {"QXUITrimValMax", "25.4"}}},
       {"QXUSType=False;QXBindEdgeShift=1", {{"QXUSType", "False"}, {"QXBindEdgeShift", "1"}}},
       {"QXBindEdgeShift=1;QXUSType= True", {{"QXUSType", "True"}, {"QXBindEdgeShift", "25"}}},
+      // Numbers from the job that no millimetre count can hold saturate.
+      {"QXUSType=True;QXBindEdgeShift=1e30",
+       {{"QXUSType", "True"}, {"QXBindEdgeShift", "2147483647"}}},
+      {"QXUSType=True;QXBindEdgeShift=-inf",
+       {{"QXUSType", "True"}, {"QXBindEdgeShift", "-2147483647"}}},
+      {"QXUSType=True;QXBindEdgeShift=nan", {{"QXUSType", "True"}, {"QXBindEdgeShift", "0"}}},
+      {"QXUSType=True;QXMaxGutter=1e30", {{"QXUSType", "True"}, {"QXMaxGutter", "30"}}},
   };
   for (const Case &c : cases) {
     auto stored = parse(c.text);
     std::map<std::string, std::string> values;
     for (const auto &[k, v] : stored) values[k] = v.value;
     EXPECT_EQ(values, c.expected) << c.text;
+  }
+}
+
+// A converted length is stored whole, however many digits it needs.
+TEST(AttrParserTest, HugeUsLengthsAreStoredWhole) {
+  for (const char *key : {"QXShiftFrLongEdge", "QXGutterShiftNum"}) {
+    std::string text = std::string("QXUSType=True;") + key + "=1e100";
+    auto stored = parse(text);
+    ASSERT_EQ(stored.count(key), 1u) << key;
+    const std::string &value = stored.at(key).value;
+    EXPECT_GT(value.size(), 100u) << key;
+    EXPECT_NEAR(std::strtod(value.c_str(), nullptr) / 2.54e101, 1.0, 1e-9) << key;
   }
 }
 

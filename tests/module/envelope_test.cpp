@@ -216,6 +216,37 @@ TEST_F(ModuleObjectTest, NewModuleAndItsDestruction) {
   close(out);
 }
 
+// A header that reached the collation file but not the output must not be
+// replayed into the output as broken envelopes.
+TEST_F(ModuleObjectTest, FailedHeaderIsNotReplayedFromTheCollationFile) {
+  auto module = qxpkmodNew(0, -1);
+  ASSERT_TRUE(module);
+  const std::string out_path = dir_.file("out");
+  int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  int read_only = open(out_path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(read_only, 0);
+  module->output_fd = read_only;  // every write to the output fails
+  ASSERT_EQ(set_attributes(*module, "QXCopies=3;Collate=True;QXModelMethod2=128"), 0);
+  EXPECT_EQ(start_output(*module), -1);
+  EXPECT_EQ(module->params.output_disabled, -1);
+  ASSERT_GE(module->params.collate_fd, 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(module->params.collate_fd, &st), 0);
+  ASSERT_GT(st.st_size, 0);  // the collation file did receive the header
+
+  module->output_fd = out;  // writable again: nothing may reach it now
+  Bytes chunk(100, 7);
+  EXPECT_EQ(send_data(*module, chunk.data(), chunk.size()), 0);
+  EXPECT_EQ(end_output(*module), 0);
+  ASSERT_EQ(fstat(out, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(module->params.collate_fd, -1);
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"out"});
+  close(out);
+  close(read_only);
+}
+
 TEST_F(ModuleObjectTest, DisabledOutputPacksButWritesNothing) {
   auto module = qxpkmodNew(0, -1);
   ASSERT_TRUE(module);

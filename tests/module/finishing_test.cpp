@@ -290,6 +290,35 @@ TEST(Finishing, NumberingCoversCreepTrimAndStacker) {
   });
 }
 
+// Creep and trim values scaled from numbers no device would send stay
+// defined: NaN counts as 0 and huge values saturate before the 32-bit scale.
+TEST(Finishing, CreepAndTrimFromUnreasonableNumbers) {
+  run({
+      {{{"QXCreep", "True"}, {"QXDisplacementCorrection", "Manual"}, {"QXGutterShiftNum", "nan"}},
+       0,
+       0,
+       "2337=03 00 00 00 00 02"},
+      {{{"QXCreep", "True"},
+        {"QXDisplacementCorrection", "Manual"},
+        {"QXMAXGutterShiftNum", "1e30"},
+        {"QXGutterShiftNum", "1e20"}},
+       0,
+       0,
+       "2337=03 7f ff ff 80 02"},
+      {{{"QXTrimming", "True"},
+        {"QXAdjustTrim", "Manual"},
+        {"QXUITrimValMax", "1e30"},
+        {"QXAdjustTrimNum", "1e20"}},
+       0,
+       0,
+       "2010=01 03 ff ff ff; 2247=ff 80 03"},
+      {{{"QXTrimming", "True"}, {"QXAdjustTrim", "Manual"}, {"QXAdjustTrimNum", "nan"}},
+       0,
+       0,
+       "2010=01 03 ff ff ff; 2247=00 00 03"},
+  });
+}
+
 TEST(Finishing, CopiesAndModuleCollation) {
   struct Case {
     const char *copies;

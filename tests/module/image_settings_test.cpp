@@ -362,6 +362,26 @@ TEST(ImageSettings, PrintStartPosition) {
   });
 }
 
+// Numbers in option texts that no device would send still give defined
+// positions: NaN counts as 0 and huge values saturate.
+TEST(ImageSettings, PrintStartPositionFromUnreasonableNumbers) {
+  run({
+      {{{"QXShiftStartPrintPosition", "True"},
+        {"QXShiftStartPrintPosType", "1"},
+        {"QXShiftPositionMin", "-1e30"},
+        {"QXShiftPositionMax", "1e30"},
+        {"QXShiftFrShortEdge", "1e20"},
+        {"QXShiftFrLongEdge", "1e20"},
+        {"QXShiftBkShortEdge", "nan"},
+        {"QXShiftBkLongEdge", "-nan"}},
+       0,
+       0,
+       0,
+       0,
+       "print_position=2147483520,-2147483648,0,0"},
+  });
+}
+
 TEST(ImageSettings, NothingRemainsFromAnEarlierEvaluation) {
   auto full = test::make_options({{"QXMonitorProfile", "Off"},
                                   {"QXTonerDensity", "3"},

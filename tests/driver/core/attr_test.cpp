@@ -103,6 +103,22 @@ TEST_F(AttrTest, PatternBrushes) {
   EXPECT_REFUSED(telvSetFillColor(id_, &brush), TELV_ERR_PARAM);
 }
 
+// Caps go out as their own number; joins in the device's numbering (miter 2,
+// round 1, bevel 3).
+TEST_F(AttrTest, CapAndJoinSelectors) {
+  OpenPage();
+  struct Case {
+    int cap, join;
+    const char *cap_bytes, *join_bytes;
+  } cases[] = {{0, 0, "}E0", "}F2"}, {1, 1, "}E1", "}F1"}, {2, 2, "}E2", "}F3"}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, telvSetLineCap(id_, c.cap));
+    ASSERT_EQ(0, telvSetLineJoin(id_, c.join));
+    std::string block = BlockOfNextFill();
+    EXPECT_NE(std::string::npos, block.find(c.cap_bytes + RS + c.join_bytes + RS)) << c.cap;
+  }
+}
+
 TEST_F(AttrTest, DashPatterns) {
   Open();
   std::vector<OpvpFix> dash(20);

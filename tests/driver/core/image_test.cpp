@@ -87,6 +87,32 @@ TEST_F(ImageTest, MaskOnGrayPageCarriesGrayButTextCarriesRgb) {
   EXPECT_EQ(expected, Since());
 }
 
+// Glyph corners go through the whole CTM, translation included, unlike image
+// corners: (cx, cy - H), (cx + W, cy) and (cx, cy) in device integers.
+TEST_F(ImageTest, BitmapTextCornersUseTheFullCtm) {
+  OpenPage(kColorJob, 0);
+  OpvpCtm m{2.0f, 0.0f, 0.0f, 3.0f, 100.0f, 50.0f};
+  ASSERT_EQ(0, telvSetCTM(id_, &m));
+  ASSERT_EQ(0, telvSetCurrentPoint(id_, int2fix(10), int2fix(20)));
+  Mark();
+  ASSERT_EQ(0, telvDrawBitmapText(id_, 8, 4, 8, "\1\2\3\4"));
+  std::string out = Since();
+  EXPECT_NE(std::string::npos, out.find(Header({120, 98, 136, 110, 120, 110}, 4, 8, "1001") +
+                                        "}Q110" + Param(4) + RS + "\1\2\3\4"));
+}
+
+// Streamed RGB rows are r = 3 x width bytes, taken every r rounded up to 4.
+TEST_F(ImageTest, StreamedRgbRowsSkipTheirPadding) {
+  OpenPage();
+  ASSERT_EQ(0, telvStartDrawImage1(id_, 1, 2, 4, OPVP_IMAGE_RAW, 1, 2));
+  Mark();
+  ASSERT_EQ(0, telvTransferDrawImage(id_, 8, "abc_def_"));
+  std::string out = Since();
+  ASSERT_EQ(0u, out.find("}Q11;"));
+  EXPECT_EQ("abcdef", Unpack(out.substr(out.find('\x1e') + 1)));
+  ASSERT_EQ(0, telvEndDrawImage(id_));
+}
+
 TEST_F(ImageTest, StreamedGrayImageIsWidenedAndPacked) {
   OpenPage();
   ASSERT_EQ(0, telvSetColorSpace(id_, OPVP_CS_DEVICEGRAY));

@@ -1,5 +1,6 @@
 // Job, document and page lifecycle: set-ups, page ejects, job end, state
 // refusals, the compressed job description and the special paper name.
+#include <fcntl.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -140,6 +141,38 @@ TEST_F(JobTest, StateRefusals) {
   EXPECT_EQ(0, Ctx()->page_open);
 }
 
+// An output that refuses bytes fails every writing step with code -2 and
+// leaves the job, document and page flags as they were.
+TEST_F(JobTest, FailedOutputWritesAreReported) {
+  Open();
+  int broken = open("/dev/null", O_RDONLY);  // every write fails
+  ASSERT_GE(broken, 0);
+  qxpk *client = Ctx()->client;
+  auto with_broken_output = [&](auto call) {
+    int saved = client->output_fd;
+    client->output_fd = broken;
+    int rc = call();
+    client->output_fd = saved;
+    return rc;
+  };
+  EXPECT_REFUSED(with_broken_output([&] { return telvStartJob(id_, kColorJob); }), TELV_ERR_STATE);
+  EXPECT_EQ(0, Ctx()->job_open);
+  ASSERT_EQ(0, telvStartJob(id_, kColorJob));
+  ASSERT_EQ(0, telvStartPage(id_, nullptr));
+  // A lost page eject would merge this page into the next one.
+  EXPECT_REFUSED(with_broken_output([&] { return telvEndPage(id_); }), TELV_ERR_STATE);
+  EXPECT_EQ(1, Ctx()->page_open);
+  ASSERT_EQ(0, telvEndPage(id_));
+  EXPECT_REFUSED(with_broken_output([&] { return telvStartPage(id_, "Orientation=landscape"); }),
+                 TELV_ERR_STATE);
+  EXPECT_EQ(0, Ctx()->page_open);
+  EXPECT_EQ(0, Ctx()->printer_form.orientation);  // no set-up was written
+  EXPECT_REFUSED(with_broken_output([&] { return telvEndJob(id_); }), TELV_ERR_STATE);
+  EXPECT_EQ(1, Ctx()->job_open);
+  ASSERT_EQ(0, telvEndJob(id_));
+  close(broken);
+}
+
 TEST_F(JobTest, UnusableJobInfoIsRefused) {
   Open();
   EXPECT_REFUSED(telvStartJob(id_, "PageSize=Tabloid"), TELV_ERR_PARAM);
@@ -182,6 +215,36 @@ TEST_F(JobTest, CompressedJobInfoIsExpanded) {
   EXPECT_EQ(8, Ctx()->job_form.page_size);
   EXPECT_EQ(300, Ctx()->job_form.resolution);
   EXPECT_EQ(1, Ctx()->job_form.color_mode);
+}
+
+// Large descriptions expand completely up to 16 MiB and are refused beyond;
+// damaged streams are refused whatever their size.
+TEST(CompressedJobInfo, SizeLimitAndDamagedStreams) {
+  const size_t kLimit = 16u << 20;
+  std::string packed_limit = Deflate(std::string(kLimit, 'a'));
+  std::string packed_over = Deflate(std::string(kLimit + 1, 'a'));
+  std::string packed_small = Deflate("PageSize=A4;Resolution=300");
+  struct Case {
+    std::string packed;
+    int rc;
+    size_t expanded;
+  } cases[] = {
+      {packed_limit, 1, kLimit},
+      {packed_over, -1, 0},
+      {packed_small.substr(0, packed_small.size() - 6), -1, 0},  // cut short
+      {packed_small + "trailing", 1, 26},                        // ignored after the end
+      {std::string("\x78\x9c\xff\xff\xff\xff", 6), -1, 0},       // not deflate data
+  };
+  for (const Case &c : cases) {
+    std::string info = "QXCompJobInfo=" + Base64(c.packed);
+    char *out = nullptr;
+    EXPECT_EQ(c.rc, get_orignalJobInfo(info.c_str(), &out)) << c.packed.size();
+    if (c.rc == 1) {
+      ASSERT_NE(nullptr, out);
+      EXPECT_EQ(c.expanded, std::strlen(out));
+    }
+    std::free(out);
+  }
 }
 
 TEST_F(JobTest, SpecialPaperGetsItsMediaSize) {

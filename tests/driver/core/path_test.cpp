@@ -132,6 +132,27 @@ TEST_F(PathTest, ClipTakesARegisterAndPaintingReusesIt) {
   EXPECT_REFUSED(telvResetClipPath(id_), TELV_ERR_STATE);
 }
 
+// The clip rule goes out as a fill-mode command (any rule but 0 as 1) and is
+// not kept: the next paint sends the state's own fill mode again.
+TEST_F(PathTest, ClipRuleIsSentButNotStored) {
+  OpenPage();
+  struct Case {
+    int rule;
+    const char *fill_mode;
+  } cases[] = {{0, "}I0"}, {1, "}I1"}, {7, "}I1"}};
+  for (const Case &c : cases) {
+    Rect(0, 0, 5, 5);
+    Mark();
+    ASSERT_EQ(0, telvSetClipPath(id_, c.rule));
+    EXPECT_EQ(0u, Since().find(c.fill_mode + RS + "PC")) << c.rule;
+    Rect(1, 1, 2, 2);
+    Mark();
+    ASSERT_EQ(0, telvFillPath(id_));
+    EXPECT_EQ(0u, Since().find("}H0" + RS + "}I0" + RS)) << c.rule;
+    ASSERT_EQ(0, telvResetClipPath(id_));
+  }
+}
+
 TEST_F(PathTest, RestoreResendsTheSavedClip) {
   OpenPage();
   Rect(0, 0, 5, 5);

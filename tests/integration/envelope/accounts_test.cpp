@@ -146,15 +146,35 @@ TEST_F(AccountTest, SecuredJobInCsModeSendsSaltedDigestOfPin) {
   EXPECT_EQ(Sha256(dir_, "12345" + salt), hex.substr(24));
 }
 
-TEST_F(AccountTest, DepartmentNumbersGoIntoEveryPacketHeader) {
-  std::string output = dir_.File("out.prn");
-  RunResult gs = Run("e2e-dept", JobUser(), output);
-  ASSERT_EQ(0, gs.status) << gs.out;
-  Summary s = ReadSummary(output);
-  ASSERT_EQ(0, s.status);
-  // consistent=yes: every packet, the data packets too, carries the numbers.
-  EXPECT_EQ("dept=0x0012d687 password=0x0074cbb1 mode=0 consistent=yes", s["header"]);
-  EXPECT_EQ("3", s["pages"]);
+// Department-ID accounting: the numbers go into every packet header, the
+// data packets too (consistent=yes), unless the job is exempt or has no user.
+TEST_F(AccountTest, DepartmentNumbersInPacketHeaders) {
+  struct Case {
+    const char *name;
+    std::string options;
+    const char *header;
+  };
+  const char kCharged[] = "dept=0x0012d687 password=0x0074cbb1 mode=0 consistent=yes";
+  const char kNone[] = "dept=0xffff0000 password=0x00000000 mode=0 consistent=yes";
+  const Case cases[] = {
+      {"charged", JobUser(), kCharged},
+      {"mode_word", JobUser() + "QXModelMethod=4096;",
+       "dept=0x0012d687 password=0x0074cbb1 mode=1 consistent=yes"},
+      {"black_and_white_exempt",
+       JobUser() + "QXDisableJobAccountingBW=true;QXColorMode=mono;ColorDevice=true;", kNone},
+      {"no_job_user", "", kNone},
+      {"other_users_file", "QXJobUser=../" + CurrentUser() + ";", kNone},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string output = dir_.File(std::string(c.name) + ".prn");
+    RunResult gs = Run("e2e-dept", c.options, output);
+    ASSERT_EQ(0, gs.status) << gs.out;
+    Summary s = ReadSummary(output);
+    ASSERT_EQ(0, s.status);
+    EXPECT_EQ(c.header, s["header"]);
+    EXPECT_EQ("3", s["pages"]);
+  }
 }
 
 // In CS job-account mode the headers carry no numbers; the credential goes
@@ -162,29 +182,27 @@ TEST_F(AccountTest, DepartmentNumbersGoIntoEveryPacketHeader) {
 TEST_F(AccountTest, CsJobAccountCredentials) {
   struct Case {
     const char *queue;
-    std::string credential_head;  // kind, department, user name
+    const char *options;
+    std::string credential_head;  // kind, u32 department, u8 name length and name
     std::string secret;           // what the digest covers before the salt
     const char *user_name;        // attribute 6
   };
   const Case cases[] = {
-      {"e2e-dept",
-       "02"
-       "0012d687"
-       "05" +
-           Hex("alice"),
-       std::string("\x00\x74\xcb\xb1", 4), "alice"},
-      {"e2e-auth",
-       "03"
-       "00000000"
-       "05" +
-           Hex("carol"),
-       "pw-carol", "carol"},
+      {"e2e-dept", "", "020012d68705" + Hex("alice"), std::string("\x00\x74\xcb\xb1", 4), "alice"},
+      // QXModelMethod2 bit 3: a department credential without the user name.
+      {"e2e-dept", "QXModelMethod2=8;", "020012d68700", std::string("\x00\x74\xcb\xb1", 4),
+       "alice"},
+      // User authentication: the authenticated user replaces the job's user.
+      {"e2e-auth", "", "030000000005" + Hex("carol"), "pw-carol", "carol"},
+      {"e2e-auth", "QXModelMethod2=8;", "030000000005" + Hex("carol"), "pw-carol", "carol"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.queue);
+    SCOPED_TRACE(std::string(c.queue) + " " + c.options);
     std::string output = dir_.File(std::string(c.queue) + ".prn");
-    RunResult gs = Run(
-        c.queue, JobUser() + "QXModelMethod=4;QXUseCSModeJobAccount=Mode2;QXUsrName=alice", output);
+    RunResult gs =
+        Run(c.queue,
+            JobUser() + c.options + "QXModelMethod=4;QXUseCSModeJobAccount=Mode2;QXUsrName=alice",
+            output);
     ASSERT_EQ(0, gs.status) << gs.out;
     Summary s = ReadSummary(output);
     ASSERT_EQ(0, s.status);

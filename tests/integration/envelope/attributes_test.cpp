@@ -44,6 +44,7 @@ const std::string kReport = "000306" + H("Report");
 const std::string kAlice = "000305" + H("alice");
 const std::string kNote = "000307" + H("Hello") + "0000";
 const std::string kReportUtf8 = "03f206" + H("Report");
+const std::string kCountedName = "000307" + H("Rep;ort");
 const std::string kSaturation = "03f2000a" + H("Saturation");
 
 const AttrCase kCases[] = {
@@ -168,6 +169,10 @@ const AttrCase kCases[] = {
       {"job", 4, kReport.c_str()},
       {"job", 6, kAlice.c_str()},
       {"job", 7, kNote.c_str()}}},
+    // A counted value keeps its ";"; US units reach the page section in mm.
+    {"counted_name_and_us_units",
+     "QXUSType=True;BindEdge=Left;QXBindEdgeShift=0.5;QXDocNameLen=7;QXDocName=Rep;ort",
+     {{"job", 4, kCountedName.c_str()}, {"page", 2016, "04"}, {"page", 2017, "00000082"}}},
     {"names_in_utf8",
      "QXModelMethod=134217728;QXDocName=Report",
      {{"job", 4, kReportUtf8.c_str()}}},

@@ -183,6 +183,86 @@ TEST_P(DocumentTest, OneCompleteEnvelope) {
 INSTANTIATE_TEST_SUITE_P(Documents, DocumentTest, ::testing::ValuesIn(kJobs),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Without fixed media gs reports each page's own size and rotation, and the
+// module takes them over the job's PageSize: the sample's landscape second
+// page gets a set-up of its own inside the one envelope.
+TEST(PageFormTest, LandscapePageGetsItsOwnSetup) {
+  TempDir dir;
+  GsJob job;
+  job.media = {"-sPAPERSIZE=a4"};
+  job.job_info = "PageSize=Letter;Resolution=150;QXColorMode=color";
+  std::string output = dir.File("out.prn");
+  RunResult gs = RunGs(job, dir, output);
+  ASSERT_EQ(0, gs.status) << gs.out;
+  Summary s = ReadSummary(output);
+  ASSERT_EQ(0, s.status);
+  EXPECT_EQ("1", s["envelopes"]);
+  EXPECT_EQ("3", s["pages"]);
+  ASSERT_EQ("3", s["setups"]);
+  const char *const kWant[] = {"page_format=14 paper=A4 orientation=portrait",
+                               "page_format=15 paper=A4 orientation=landscape",
+                               "page_format=14 paper=A4 orientation=portrait"};
+  for (int i = 0; i < 3; ++i) {
+    std::string n = std::to_string(i + 1);
+    EXPECT_NE(std::string::npos, s["setup " + n].find(kWant[i])) << s["setup " + n];
+    EXPECT_NE(std::string::npos, s["page " + n].find("setup=" + n)) << s["page " + n];
+  }
+  // The page section is written once, at the start, for the first page.
+  Attrs a = ReadAttrs(output);
+  EXPECT_EQ(std::vector<std::string>{PageSizeAttr(2)}, a.Values("page", 2029));
+}
+
+// The driver sends page data in chunks of 4096 bytes; the module repacks
+// them into PAGE_DATA packets of the size the job asks for: all full but the
+// last, which alone has no more-data flag.
+TEST(DataPacketTest, PacketSizeFollowsTheJob) {
+  struct Case {
+    const char *options;
+    size_t size;  // data bytes of every full packet
+  };
+  const Case cases[] = {
+      {"", 65534},
+      {"QXModelMethod=1073741824", 65514},  // bit 30: 20 bytes smaller
+      {"QXMaxSendDataSize=0x2000", 8192},
+      {"QXMaxSendDataSize=100", 4095},  // out of range
+      {"QXMaxSendDataSize=70000;QXModelMethod=1073741824", 4075},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    GsJob job;
+    job.job_info = std::string("PageSize=A4;Resolution=150;") + c.options;
+    std::string output = dir.File("out.prn");
+    RunResult gs = RunGs(job, dir, output);
+    ASSERT_EQ(0, gs.status) << gs.out;
+    Summary s = ReadSummary(output);
+    ASSERT_EQ(0, s.status);
+    const size_t telv_bytes = std::stoull(s["telv_bytes"]);
+    ASSERT_GT(telv_bytes, c.size) << "the sample must fill more than one packet";
+
+    RunResult listing = RunProgram({TELV_TEST_TELVDUMP, output});
+    std::istringstream in(listing.out);
+    std::string line;
+    std::vector<std::pair<size_t, std::string>> packets;  // data bytes, more|last
+    while (std::getline(in, line)) {
+      size_t at = line.find(" data bytes=");
+      if (at == std::string::npos) continue;
+      std::istringstream fields(line.substr(at + 12));
+      size_t bytes = 0;
+      std::string offset, flag;
+      fields >> bytes >> offset >> flag;
+      packets.emplace_back(bytes, flag);
+    }
+    ASSERT_EQ(telv_bytes / c.size + 1, packets.size());
+    for (size_t i = 0; i + 1 < packets.size(); ++i) {
+      EXPECT_EQ(c.size, packets[i].first) << "packet " << i;
+      EXPECT_EQ("more", packets[i].second) << "packet " << i;
+    }
+    EXPECT_EQ(telv_bytes % c.size, packets.back().first);
+    EXPECT_EQ("last", packets.back().second);
+  }
+}
+
 // Files the module left in its TMPDIR (the collation file, debug copies).
 std::vector<std::string> ModuleFiles(const TempDir &dir) {
   std::vector<std::string> names;
