@@ -9,7 +9,14 @@
 
 namespace telv {
 
+namespace {
+// Blocks alive in this thread: only the outermost one touches the mask, so
+// that an operation that writes many frames pays for it once.
+thread_local int g_block_depth = 0;
+}  // namespace
+
 SigpipeBlock::SigpipeBlock() {
+  if (g_block_depth++ > 0) return;
   sigset_t pipe_set;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
@@ -20,6 +27,7 @@ SigpipeBlock::SigpipeBlock() {
 }
 
 SigpipeBlock::~SigpipeBlock() {
+  --g_block_depth;
   if (!blocked_) return;
   if (!was_pending_) {
     // Drop the SIGPIPE our own writes raised; it would otherwise be delivered

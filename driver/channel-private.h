@@ -12,7 +12,7 @@ namespace telv {
 // a write to a pipe whose reader has gone fails with EPIPE instead of ending
 // the host. A SIGPIPE raised meanwhile is consumed before the old mask comes
 // back, unless one was already pending before; the host's handler and mask
-// are left as they were.
+// are left as they were. Blocks nest: one inside another does nothing.
 class SigpipeBlock {
  public:
   SigpipeBlock();

@@ -1,6 +1,5 @@
 // Frames on the module channel: command frames out, response frames in, raw
-// page data on the data pipe. Headers are little-endian and built with a
-// buftool.
+// page data on the data pipe. Headers are little-endian 16-bit fields.
 #include "driver/channel.h"
 
 #include <signal.h>
@@ -9,16 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#include "common/buftool.h"
 #include "driver/channel-private.h"
 
 namespace {
 
-struct BuftoolFree {
-  void operator()(buftool *buf) const { buftool_destroy(buf); }
-};
-using BuftoolPtr = std::unique_ptr<buftool, BuftoolFree>;
+// Little-endian 16-bit fields of the frame headers.
+void PutShort(unsigned char *p, int value) {
+  p[0] = static_cast<unsigned char>(value & 0xff);
+  p[1] = static_cast<unsigned char>((value >> 8) & 0xff);
+}
+
+int16_t GetShort(const unsigned char *p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
 
 struct MallocFree {
   void operator()(unsigned char *p) const { std::free(p); }
@@ -31,13 +35,23 @@ extern "C" {
 int qxprocWriteCommand(const qxprocChannel *channel, int id, const void *payload, int len) {
   if (channel == nullptr || len < 0 || len > QXPROC_MAX_PAYLOAD) return -1;
   if (len > 0 && payload == nullptr) return -1;
-  BuftoolPtr frame(buftool_new(len + QXPROC_COMMAND_HEADER, 0));
-  if (!frame) return -1;
-  if (buftool_write_short(frame.get(), id) < 0 || buftool_write_short(frame.get(), len) < 0)
-    return -1;
-  if (len > 0 && buftool_write(frame.get(), payload, len) < 0) return -1;
-  return telv::write_all_nosigpipe(channel->cmd_fd, buftool_data(frame.get()),
-                                   static_cast<std::size_t>(buftool_pos(frame.get())));
+  // Most frames are a header and a short count text: they are built on the
+  // stack; only long attribute texts need a buffer of their own.
+  unsigned char small[QXPROC_COMMAND_HEADER + 64];
+  std::unique_ptr<unsigned char[]> large;
+  unsigned char *frame = small;
+  if (len > static_cast<int>(sizeof small) - QXPROC_COMMAND_HEADER) {
+    // No exception may leave this C entry point: a missing buffer is -1.
+    large.reset(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(len) + QXPROC_COMMAND_HEADER]);
+    if (!large) return -1;
+    frame = large.get();
+  }
+  PutShort(frame, id);
+  PutShort(frame + 2, len);
+  if (len > 0) std::memcpy(frame + QXPROC_COMMAND_HEADER, payload, static_cast<std::size_t>(len));
+  return telv::write_all_nosigpipe(channel->cmd_fd, frame,
+                                   static_cast<std::size_t>(len) + QXPROC_COMMAND_HEADER);
 }
 
 int qxprocWriteData(int data_fd, const void *bytes, int len) {
@@ -52,17 +66,12 @@ int qxprocCheckResponse(const qxprocChannel *channel, int expected_id, int *out_
   if (out_len != nullptr) *out_len = 0;
   if (channel == nullptr) return -1;
 
-  BuftoolPtr header(buftool_new(QXPROC_RESPONSE_HEADER, 0));
-  if (!header) return -1;
-  if (telv::read_all(channel->res_fd, buftool_data(header.get()), QXPROC_RESPONSE_HEADER) !=
-      QXPROC_RESPONSE_HEADER)
+  unsigned char header[QXPROC_RESPONSE_HEADER];
+  if (telv::read_all(channel->res_fd, header, QXPROC_RESPONSE_HEADER) != QXPROC_RESPONSE_HEADER)
     return -1;
-  int16_t id = 0;
-  int16_t result = 0;
-  int16_t len = 0;
-  buftool_read_short(header.get(), &id);
-  buftool_read_short(header.get(), &result);
-  buftool_read_short(header.get(), &len);
+  int16_t id = GetShort(header);
+  int16_t result = GetShort(header + 2);
+  int16_t len = GetShort(header + 4);
 
   // A foreign id means the channel is out of step; its payload stays unread.
   if (id != static_cast<int16_t>(expected_id)) return -1;

@@ -19,7 +19,11 @@ int command_roundtrip(const qxpk *client, int id, const void *payload, int len);
 // Sends `len` bytes of page data as one chunk: SendData with the decimal
 // count, the bytes on the data pipe, then SendData's response. Returns the
 // response's result, or -1 when a write fails.
-int send_chunk(const qxpk *client, const unsigned char *bytes, int len);
+int send_chunk(qxpk *client, const unsigned char *bytes, int len);
+
+// Direct mode: writes what is buffered to the output descriptor and empties
+// the buffer. 0, or -1 when the write fails.
+int flush_direct(qxpk *client);
 
 // Sends an attribute text (with its terminating zero) as command `id`, or
 // parses it into the option list in direct mode. 0 or -1 as the client's

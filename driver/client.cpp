@@ -89,13 +89,15 @@ qxpk *qxpkNew(int format, int output_fd) {
   return client;
 }
 
-// Destroys a client. In module mode Quit is sent, the pipes are closed and
+// Destroys a client. In direct mode the buffered page data is written first
+// (-1 when that fails). In module mode Quit is sent, the pipes are closed and
 // the module is waited for; the client is freed even when Quit cannot be
 // written (the module is then gone already and only needs reaping), and the
 // result is -1 in that case. NULL: nothing, 0.
 int qxpkDestroy(qxpk *client) {
   if (client == nullptr) return 0;
   int result = 0;
+  if (client->mode == 0 && telv::flush_direct(client) != 0) result = -1;
   if (client->mode == 1) {
     qxprocChannel ch = telv::channel_of(client);
     if (qxprocWriteCommand(&ch, QXPROC_CMD_QUIT, nullptr, 0) != 0) result = -1;
@@ -127,28 +129,30 @@ int qxpkStartOutput(qxpk *client) {
   return telv::command_roundtrip(client, QXPROC_CMD_START_OUTPUT, nullptr, 0);
 }
 
-// Sends buffered page data, then FlushSendData (module mode only).
+// Sends buffered page data, then FlushSendData (module mode); writes the
+// buffered page data to the output (direct mode).
 int qxpkFlushSendData(qxpk *client) {
   if (client == nullptr) return -1;
-  if (client->mode == 0) return 0;
+  if (client->mode == 0) return telv::flush_direct(client);
   return telv::flush_then_command(client, QXPROC_CMD_FLUSH_SEND_DATA,
                                   "qxpklib -->qxpkFlushSendData\n");
 }
 
-// Sends buffered page data, then EndOutput (module mode only).
+// Sends buffered page data, then EndOutput (module mode); writes the
+// buffered page data to the output (direct mode).
 int qxpkEndOutput(qxpk *client) {
   if (client == nullptr) return -1;
-  if (client->mode == 0) return 0;
+  if (client->mode == 0) return telv::flush_direct(client);
   return telv::flush_then_command(client, QXPROC_CMD_END_OUTPUT, "qxpklib -->qxpkEndOutput\n");
 }
 
-// Marks a new page. Module mode: buffered data goes out first, and a failed
+// Marks a new page. Buffered data goes out first; in module mode a failed
 // chunk stops the call before NextPage is sent.
 int qxpkNextPage(qxpk *client) {
   if (client == nullptr) return -1;
   if (client->mode == 0) {
     client->page_count++;
-    return 0;
+    return telv::flush_direct(client);
   }
   if (client->buffered > 0) {
     if (telv::send_chunk(client, client->send_buffer, client->buffered) != 0) return -1;

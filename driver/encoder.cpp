@@ -107,17 +107,39 @@ int pdtelv_Out_FF(PrinterContext *ctx) {
 
 namespace telv {
 
+namespace {
+// Largest command buffer kept between commands.
+constexpr size_t kKeptCommandBuffer = 256 * 1024;
+}  // namespace
+
 // The value's magnitude m is written as 6-bit groups of m / 16 (0x40 + group,
 // most significant first, no leading zero groups) and a last byte
 // 0x20 + 0x10 * (value >= 0) + m % 16.
-void AppendParam(std::string &out, int value) {
+// The bytes are built back to front in a stack buffer and copied at once:
+// this runs for every number of every command.
+size_t EncodeParam(char *dest, int value) {
   uint32_t m = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char groups[6];
-  int n = 0;
-  for (uint32_t rest = m / 16; rest != 0; rest /= 64)
-    groups[n++] = static_cast<char>(0x40 + rest % 64);
-  while (n > 0) out += groups[--n];
-  out += static_cast<char>(0x20 + (value >= 0 ? 0x10 : 0) + m % 16);
+  char bytes[kMaxParamBytes];
+  char *end = bytes + sizeof bytes;
+  char *p = end;
+  *--p = static_cast<char>(0x20 + (value >= 0 ? 0x10 : 0) + m % 16);
+  for (uint32_t rest = m / 16; rest != 0; rest /= 64) *--p = static_cast<char>(0x40 + rest % 64);
+  auto n = static_cast<size_t>(end - p);
+  std::memcpy(dest, p, n);
+  return n;
+}
+
+void AppendParam(std::string &out, int value) {
+  char bytes[kMaxParamBytes];
+  out.append(bytes, EncodeParam(bytes, value));
+}
+
+std::string &CommandBuffer() {
+  thread_local std::string buffer;
+  // A buffer grown by one large image is not kept for the rest of the job.
+  if (buffer.capacity() > kKeptCommandBuffer) std::string().swap(buffer);
+  buffer.clear();
+  return buffer;
 }
 
 int WriteCommand(PrinterContext *ctx, std::string_view bytes) {

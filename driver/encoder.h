@@ -57,8 +57,18 @@ TELV_EXPORT int pdtelv_Out_FF(PrinterContext *ctx);
 
 namespace telv {
 
+// Most bytes one encoded parameter takes.
+constexpr size_t kMaxParamBytes = 8;
+// Writes the encoded parameter of value at dest (room for kMaxParamBytes);
+// returns its length.
+size_t EncodeParam(char *dest, int value);
 // Appends the encoded parameter of value to out.
 void AppendParam(std::string &out, int value);
+// An empty buffer for building one command, reused from command to command
+// so that drawing does not allocate each time. The driver is driven from one
+// thread and writes a command before it builds the next; a caller must not
+// hold the buffer across another call that builds a command.
+std::string &CommandBuffer();
 // pdWrite of a whole command string.
 int WriteCommand(PrinterContext *ctx, std::string_view bytes);
 

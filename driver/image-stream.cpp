@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr char kRS = '\x1e';
 // Shared part of both StartDrawImage forms once the depth is known.
 int StartStream(PrinterContext &ctx, int width, int height, int depth, int64_t dest_w,
                 int64_t dest_h) {
-  std::string out;
+  std::string &out = telv::CommandBuffer();
   if (depth == 1) telv::AppendMaskColor(out, ctx);
   telv::AppendImageHeader(out, telv::PlaceImage(ctx, dest_w, dest_h), height, width,
                           depth == 1 ? "1000" : "8:10");
@@ -33,6 +34,11 @@ int StartStream(PrinterContext &ctx, int width, int height, int depth, int64_t d
   ctx.image_rows = 0;
   ctx.image_open = 1;
   return 0;
+}
+
+// Frees a kept band buffer that one large image has grown.
+void ReleaseIfLarge(std::vector<unsigned char> &buffer) {
+  if (buffer.capacity() > 1024 * 1024) std::vector<unsigned char>().swap(buffer);
 }
 
 }  // namespace
@@ -81,28 +87,36 @@ int telvTransferDrawImage(int id, int count, const void *data) {
     if (band_size > INT_MAX / 2) return Fail(TELV_ERR_PARAM);
     // The rows count as received once their band has been built.
     int received = static_cast<int>(std::min<int64_t>(INT_MAX, ctx.image_rows + rows));
-    std::string out = received < ctx.image_height ? "}Q10;" : "}Q11;";
     const auto *src = static_cast<const unsigned char *>(data);
-    std::vector<unsigned char> band;
-    band.reserve(static_cast<size_t>(band_size));
+    // Band and compressed band are kept from call to call: a streamed image
+    // arrives in many bands of the same size.
+    thread_local std::vector<unsigned char> band;
+    thread_local std::vector<unsigned char> packed;
+    band.resize(static_cast<size_t>(band_size));
+    unsigned char *dest = band.data();
     for (int64_t row = 0; row < rows; ++row) {
       const unsigned char *p = src + row * stride;
       if (ctx.image_depth == 8) {
-        for (int64_t i = 0; i < r; ++i) band.insert(band.end(), 3, p[i]);
+        for (int64_t i = 0; i < r; ++i, dest += 3) dest[0] = dest[1] = dest[2] = p[i];
       } else {
-        band.insert(band.end(), p, p + r);
+        std::memcpy(dest, p, static_cast<size_t>(r));
+        dest += r;
       }
     }
     if (ctx.image_depth == 24) {
       telv::NeutralizeRgb(ctx, reinterpret_cast<char *>(band.data()), band.size());
     }
-    std::vector<unsigned char> packed(band.size() * 4 / 3 + 2);
+    packed.resize(band.size() * 4 / 3 + 2);
     int n = packbitsCompress(packed.data(), band.data(), static_cast<int>(band.size()));
+    std::string &out = telv::CommandBuffer();
+    out += received < ctx.image_height ? "}Q10;" : "}Q11;";
     telv::AppendParam(out, n);
     out += kRS;
-    out.append(reinterpret_cast<const char *>(packed.data()), static_cast<size_t>(n));
     ctx.image_rows = received;
-    return telv::WriteCommand(&ctx, out) ? 0 : -1;
+    bool written = telv::WriteCommand(&ctx, out) && pdWrite(&ctx, packed.data(), n);
+    ReleaseIfLarge(band);
+    ReleaseIfLarge(packed);
+    return written ? 0 : -1;
   });
 }
 

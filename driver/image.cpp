@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/attr.h"
 #include "driver/encoder.h"
@@ -27,34 +28,53 @@ OpvpFix AddFix(int64_t a, int64_t b) {
   return static_cast<OpvpFix>(s);
 }
 
-// Writes the one-call block: "}Q110", the byte count, RS, then rows of r
-// bytes taken every stride bytes of data.
-bool AppendRows(std::string &out, const void *data, int rows, int64_t r, int64_t stride) {
-  out += "}Q110";
-  telv::AppendParam(out, static_cast<int>(rows * r));
-  out += kRS;
+// Rows of at least this many bytes in all that lie back to back in the
+// host's data are written from there instead of being copied first.
+constexpr int64_t kDirectRows = 4096;
+
+// Writes out (the commands before the data), then the one-call block:
+// "}Q110", the byte count, RS, and rows of r bytes taken every stride bytes
+// of data. On a gray page 24-bit rows are neutralized in a copy, never in the
+// host's data.
+int WriteRows(PrinterContext &ctx, std::string &out, const void *data, int rows, int64_t r,
+              int64_t stride, bool rgb) {
   const auto *bytes = static_cast<const char *>(data);
-  for (int64_t row = 0; row < rows; ++row) out.append(bytes + row * stride, static_cast<size_t>(r));
-  return true;
+  const int64_t total = rows * r;
+  out += "}Q110";
+  telv::AppendParam(out, static_cast<int>(total));
+  out += kRS;
+  bool neutralize = rgb && ctx.page_form.color_mode == 0;
+  if (stride == r && total >= kDirectRows && !neutralize) {
+    if (!telv::WriteCommand(&ctx, out)) return -1;
+    return pdWrite(&ctx, bytes, static_cast<int>(total)) ? 0 : -1;
+  }
+  size_t start = out.size();
+  out.resize(start + static_cast<size_t>(total));
+  char *dest = out.data() + start;
+  if (stride == r) {
+    std::memcpy(dest, bytes, static_cast<size_t>(total));
+  } else {
+    for (int64_t row = 0; row < rows; ++row, dest += r)
+      std::memcpy(dest, bytes + row * stride, static_cast<size_t>(r));
+  }
+  if (neutralize) telv::NeutralizeRgb(ctx, out.data() + start, static_cast<size_t>(total));
+  return telv::WriteCommand(&ctx, out) ? 0 : -1;
 }
 
 // Shared tail of both DrawImage forms once the depth is known: mask colour,
-// header and data.
+// header and data. A stride of 0 is accepted only where the caller allows
+// it (repeat_row): every row is then the first row of data.
 int DrawRows(PrinterContext &ctx, int width, int height, int depth, int64_t stride, int64_t dest_w,
-             int64_t dest_h, const void *data) {
+             int64_t dest_h, const void *data, bool repeat_row = false) {
   int64_t r = telv::RowBytes(width, depth);
-  if (stride < r || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
+  bool repeated = repeat_row && stride == 0;
+  if ((stride < r && !repeated) || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
   static const char *const kKind[] = {"1001", "8001", "8:11"};
   const char *kind = depth == 1 ? kKind[0] : depth == 8 ? kKind[1] : kKind[2];
-  std::string out;
+  std::string &out = telv::CommandBuffer();
   if (depth == 1) telv::AppendMaskColor(out, ctx);
   telv::AppendImageHeader(out, telv::PlaceImage(ctx, dest_w, dest_h), height, width, kind);
-  AppendRows(out, data, height, r, stride);
-  if (depth == 24) {
-    size_t pixels = static_cast<size_t>(r * height);
-    telv::NeutralizeRgb(ctx, out.data() + out.size() - pixels, pixels);
-  }
-  return telv::WriteCommand(&ctx, out) ? 0 : -1;
+  return WriteRows(ctx, out, data, height, r, stride, depth == 24);
 }
 
 }  // namespace
@@ -105,10 +125,16 @@ ImageCorners PlaceImage(const PrinterContext &ctx, int64_t w, int64_t h) {
 
 void AppendImageHeader(std::string &out, const ImageCorners &c, int rows, int columns,
                        const char *kind) {
-  out += "}U";
-  for (int v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, rows, columns}) AppendParam(out, v);
-  out += kind;
-  out += kRS;
+  // Built on the stack and appended once: glyphs make this the most frequent
+  // command of text pages.
+  char header[2 + 8 * kMaxParamBytes + 4 + 1];
+  size_t n = 0;
+  header[n++] = '}';
+  header[n++] = 'U';
+  for (int v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, rows, columns}) n += EncodeParam(header + n, v);
+  for (const char *k = kind; *k != '\0' && n < sizeof header - 1; ++k) header[n++] = *k;
+  header[n++] = kRS;
+  out.append(header, n);
 }
 
 void NeutralizeRgb(const PrinterContext &ctx, char *pixels, size_t size) {
@@ -142,7 +168,8 @@ int telvDrawBitmapText(int id, int width, int height, int pitch, const void *dat
     if (data == nullptr || pitch / 8 < r || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
     if (!pdtelv_Set_ROP(&ctx)) return -1;
     const Brush &b = ctx.gs.fill_brush;
-    std::string out = "}T";
+    std::string &out = telv::CommandBuffer();
+    out += "}T";
     for (int v : {b.color[2], b.color[1], b.color[0]}) telv::AppendParam(out, pdConvColorValue(v));
     out += kRS;
     const OpvpCtm &m = ctx.gs.ctm;
@@ -154,8 +181,7 @@ int telvDrawBitmapText(int id, int width, int height, int pitch, const void *dat
                          Dev_x_fConv(right, cy, &m), Dev_y_fConv(right, cy, &m),
                          Dev_x_fConv(cx, cy, &m),    Dev_y_fConv(cx, cy, &m)};
     telv::AppendImageHeader(out, c, height, width, "1001");
-    AppendRows(out, data, height, r, pitch / 8);
-    return telv::WriteCommand(&ctx, out) ? 0 : -1;
+    return WriteRows(ctx, out, data, height, r, pitch / 8, false);
   });
 }
 
@@ -178,7 +204,8 @@ int telvDrawImage(int id, int src_width, int src_height, int depth, int /*format
 }
 
 // 1.0 one-call image: the depth follows from the format and the colour space;
-// the destination size is given in whole units.
+// the destination size is given in whole units. A source pitch of 0 repeats
+// the first row for every row.
 int telvDrawImage1(int id, int src_width, int src_height, int src_pitch, int format, int dest_width,
                    int dest_height, const void *data) {
   return WithContext(id, __func__, [&](PrinterContext &ctx) {
@@ -189,8 +216,11 @@ int telvDrawImage1(int id, int src_width, int src_height, int src_pitch, int for
     if (!pdtelv_Set_ROP(&ctx)) return -1;
     int depth = telv::DepthFor10(format, ctx.gs.color_space);
     if (depth == 0) return Fail(TELV_ERR_DEVICE);
+    // A pitch of 0 is a stride of 0: the host hands over one row that is
+    // drawn src_height times (Ghostscript does this for flattened image
+    // strips). Reading further rows would read past the host's data.
     return DrawRows(ctx, src_width, src_height, depth, src_pitch, int64_t{dest_width} * 256,
-                    int64_t{dest_height} * 256, data);
+                    int64_t{dest_height} * 256, data, /*repeat_row=*/true);
   });
 }
 

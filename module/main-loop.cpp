@@ -10,11 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "common/buftool.h"
 #include "module/module.h"
 #include "module/privileges.h"
 
@@ -46,11 +44,6 @@ struct Arguments {
   int data_status = 0;
 };
 
-struct BuftoolDeleter {
-  void operator()(buftool *buf) const { buftool_destroy(buf); }
-};
-using BuftoolPtr = std::unique_ptr<buftool, BuftoolDeleter>;
-
 // Reads up to `len` bytes, repeating short reads; stops at the end of the
 // pipe or an error. Returns the count read, or -1 when an error came first.
 long read_full(int fd, void *dest, size_t len) {
@@ -74,17 +67,27 @@ void drop_payload(int fd, int len) {
   if (len > 0) read_full(fd, sink.data(), sink.size());
 }
 
+// Stores a little-endian 16-bit field of a frame header.
+void put_short(uint8_t *p, int value) {
+  p[0] = static_cast<uint8_t>(value & 0xff);
+  p[1] = static_cast<uint8_t>((value >> 8) & 0xff);
+}
+
+// Writes a response frame. Answers without payload (every SendData) are
+// built on the stack; the rest in a buffer of their own.
 void send_response(int fd, int16_t id, int result, const void *payload, size_t len) {
-  BuftoolPtr buf(buftool_new(static_cast<int>(len) + 6, 0));
-  if (!buf) {
-    std::fputs("DEBUG: send_response: Error\n", stderr);
-    return;
+  uint8_t small[6 + 64];
+  std::vector<uint8_t> large;
+  uint8_t *frame = small;
+  if (len > sizeof small - 6) {
+    large.resize(len + 6);
+    frame = large.data();
   }
-  buftool_write_short(buf.get(), id);
-  buftool_write_short(buf.get(), result);
-  buftool_write_short(buf.get(), static_cast<int>(len));
-  if (len > 0) buftool_write(buf.get(), payload, static_cast<int>(len));
-  if (write_all(fd, buftool_data(buf.get()), len + 6) < 0) {
+  put_short(frame, id);
+  put_short(frame + 2, result);
+  put_short(frame + 4, static_cast<int>(len));
+  if (len > 0) std::memcpy(frame + 6, payload, len);
+  if (write_all(fd, frame, len + 6) < 0) {
     std::fputs("DEBUG: send_response: Error\n", stderr);
   }
 }
@@ -142,7 +145,8 @@ void serve_send_data(Module &module, Arguments &args, int len) {
     args.data_status = send_data(module, nullptr, 0);
     return;
   }
-  std::vector<uint8_t> piece(std::min(static_cast<size_t>(count), kDataPiece));
+  // One piece buffer for the life of the module, not one per chunk.
+  static std::vector<uint8_t> piece(kDataPiece);
   size_t remaining = static_cast<size_t>(count);
   int status = 0;
   while (remaining > 0) {
@@ -176,20 +180,16 @@ bool read_header(const Arguments &args, int16_t *id, int16_t *len) {
       return false;
     }
   }
-  BuftoolPtr header(buftool_new(4, 0));
-  if (!header) {
-    std::fputs("DEBUG:  procwrapCmdCheck: cmd error\n", stderr);
-    return false;
-  }
-  long got = read_full(args.cmd_fd, buftool_data(header.get()), 4);
+  uint8_t header[4];
+  long got = read_full(args.cmd_fd, header, 4);
   if (got < 0) {
     std::fputs("DEBUG: CheckCommand Error: \n", stderr);
     std::fputs("DEBUG:  procwrapCmdCheck: cmd error\n", stderr);
     return false;
   }
   if (got < 4) return false;  // end of the command pipe
-  buftool_read_short(header.get(), id);
-  buftool_read_short(header.get(), len);
+  *id = static_cast<int16_t>(static_cast<uint16_t>(header[0] | (header[1] << 8)));
+  *len = static_cast<int16_t>(static_cast<uint16_t>(header[2] | (header[3] << 8)));
   return true;
 }
 

@@ -305,12 +305,18 @@ void evaluate_interleaf(const option_list *options, const job_params &params, Pr
 
 }  // namespace
 
+constexpr long kMaxCopies = 65535;
+
 int requested_copies(const option_list *options) {
   auto copies = option_value(options, "QXCopies");
   if (!copies) return 1;
   long limit = option_decimal(options, "QXMaxCopies", 2000);
   long n = decimal_value(*copies);
   if (n > limit) n = limit;
+  // The count travels in a 16-bit attribute, and with module-side collation
+  // it is the number of times the envelope is replayed: a limit the job sets
+  // above the field must neither wrap nor replay the job without end.
+  if (n > kMaxCopies) n = kMaxCopies;
   if (n < 1) n = 1;
   return static_cast<int>(n);
 }

@@ -397,3 +397,30 @@ TEST(PageSectionTest, SectionOrderAndRecordFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies are capped by QXMaxCopies (2000 when absent) and never above what the
+// 16-bit copies field holds, whatever limit the job sets.
+TEST(PageSectionCopies, CappedByTheLimitAndTheField) {
+  struct Case {
+    std::map<std::string, std::string> options;
+    int copies;
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{{"QXCopies", "3"}}, 3},
+      {{{"QXCopies", "0"}}, 1},
+      {{{"QXCopies", "-4"}}, 1},
+      {{{"QXCopies", "5000"}}, 2000},
+      {{{"QXCopies", "5000"}, {"QXMaxCopies", "9999"}}, 5000},
+      {{{"QXCopies", "70000"}, {"QXMaxCopies", "99999999"}}, 65535},
+      {{{"QXCopies", "99999999999999"}, {"QXMaxCopies", "99999999999999"}}, 65535},
+  };
+  for (const Case &c : cases) {
+    Options options(c.options);
+    EXPECT_EQ(requested_copies(options.head), c.copies);
+  }
+}
+
+}  // namespace

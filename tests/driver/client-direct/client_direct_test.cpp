@@ -125,6 +125,46 @@ TEST(DirectClient, WriteErrorsAndBadArgumentsFail) {
   EXPECT_EQ(qxpkDestroy(nullptr), 0);
 }
 
+// Output is gathered into larger writes, so a full disk shows only when the
+// buffer is written: at a full buffer, FlushSendData, NextPage, EndOutput or
+// destruction. Each of them must report it.
+TEST(DirectClient, BufferedWriteErrorsAreReported) {
+  using Step = int (*)(qxpk *);
+  const Step steps[] = {qxpkFlushSendData, qxpkNextPage, qxpkEndOutput, qxpkDestroy};
+  for (Step step : steps) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    qxpk *client = qxpkNew(0, full);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(qxpkSendData(client, "abc", 3), 0);
+    EXPECT_EQ(step(client), -1);
+    if (step != qxpkDestroy) {
+      // A full buffer is written at once, and its failure shows in SendData.
+      std::vector<unsigned char> page(QXPK_SEND_BUFFER_SIZE);
+      EXPECT_EQ(qxpkSendData(client, page.data(), 100), 0);
+      EXPECT_EQ(qxpkSendData(client, page.data(), static_cast<int>(page.size())), -1);
+      EXPECT_EQ(qxpkDestroy(client), 0);  // nothing left to write
+    }
+    close(full);
+  }
+}
+
+// Whatever was buffered is on the output once the client is gone, also when
+// the job never ended; pieces of every size keep their order.
+TEST(DirectClient, DestroyWritesWhatIsBuffered) {
+  TempOutput out;
+  qxpk *client = qxpkNew(0, out.fd());
+  ASSERT_NE(client, nullptr);
+  std::string expected;
+  for (int len : {1, 4095, 3000, 1096, 5000, 7, 4096, 0, 12}) {
+    std::string piece(static_cast<size_t>(len), static_cast<char>('a' + len % 26));
+    EXPECT_EQ(qxpkSendData(client, piece.data(), len), 0);
+    expected += piece;
+  }
+  EXPECT_EQ(qxpkDestroy(client), 0);
+  EXPECT_EQ(out.contents(), expected);
+}
+
 TEST(DirectClient, AttributesCollectInTheOptionList) {
   qxpk *client = qxpkNew(0, 1);
   ASSERT_NE(client, nullptr);

@@ -184,6 +184,7 @@ TEST_F(ModuleFault, EachModuleInheritsOnlyItsOwnDescriptors) {
   std::string first = use_prefix("first");
   qxpk *a = qxpkNew(0, output_fd_);
   ASSERT_NE(a, nullptr);
+  ASSERT_EQ(qxpkSetJobAttr(a, "A=0"), 0);  // the first module is up and recording
   std::string second = use_prefix("second");
   qxpk *b = qxpkNew(0, output_fd_);
   ASSERT_NE(b, nullptr);

@@ -76,8 +76,11 @@ class DriverTest : public ::testing::Test {
 
   PrinterContext *Ctx() { return GetPrinterContext(id_); }
 
-  // Everything written to the output descriptor so far.
+  // Everything written to the output descriptor so far. The client gathers
+  // direct-mode output into larger writes, so what it holds is flushed first.
   std::string Output() const {
+    for (PrinterContext *p = g_printerlist; p != nullptr; p = p->next)
+      if (p->client != nullptr && p->client->output_fd == fd_) qxpkFlushSendData(p->client);
     std::string out;
     char buf[8192];
     off_t off = 0;

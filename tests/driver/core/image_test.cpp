@@ -69,6 +69,68 @@ TEST_F(ImageTest, DrawImage10RawRgbUsesSourcePitch) {
   EXPECT_NE(std::string::npos, Since().find("1001" + RS + "}Q110" + Param(2) + RS));
 }
 
+// A pitch of 0 is a stride of 0: the host hands over one row, drawn for
+// every row of the image (Ghostscript's raster of 0). The block is the same
+// as when that row is given height times with an explicit or padded pitch,
+// for small images (gathered behind the header) and large ones (written from
+// the host's data); nothing past the first row is read.
+TEST_F(ImageTest, DrawImage10PitchZeroRepeatsTheFirstRow) {
+  struct Case {
+    int color_space, width, height, row_bytes;
+    const char *kind;
+  };
+  const Case cases[] = {
+      {OPVP_CS_BW, 12, 3, 2, "1001"},
+      {OPVP_CS_DEVICEGRAY, 5, 2, 5, "8001"},
+      {OPVP_CS_STANDARDRGB, 3, 2, 9, "8:11"},
+      {OPVP_CS_STANDARDRGB, 700, 4, 2100, "8:11"},
+      {OPVP_CS_DEVICEGRAY, 4958, 2, 4958, "8001"},
+  };
+  OpenPage();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.width);
+    ASSERT_EQ(0, telvSetColorSpace(id_, c.color_space));
+    std::string one_row, packed, padded;
+    for (int i = 0; i < c.row_bytes; ++i) one_row += static_cast<char>(31 + i * 7);
+    for (int row = 0; row < c.height; ++row) {
+      packed += one_row;
+      padded += one_row + "PAD";
+    }
+    // Exactly one row in a buffer of its own, so ASan catches a read past it.
+    std::vector<char> only_row(one_row.begin(), one_row.end());
+    std::string block = "}Q110" + Param(c.height * c.row_bytes) + RS + packed;
+    std::string outputs[3];
+    const int pitches[3] = {0, c.row_bytes, c.row_bytes + 3};
+    for (int i = 0; i < 3; ++i) {
+      Mark();
+      const char *data = i == 0 ? only_row.data() : i == 2 ? padded.data() : packed.data();
+      ASSERT_EQ(0, telvDrawImage1(id_, c.width, c.height, pitches[i], OPVP_IMAGE_RAW, c.width,
+                                  c.height, data));
+      outputs[i] = Since();
+    }
+    ASSERT_GE(outputs[0].size(), block.size());
+    EXPECT_EQ(block, outputs[0].substr(outputs[0].size() - block.size()));
+    EXPECT_NE(std::string::npos, outputs[0].find(std::string(c.kind) + RS + "}Q110"));
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[0], outputs[2]);
+  }
+}
+
+// On a gray page large RGB images are neutralized in a copy: the host's
+// pixels stay as they were.
+TEST_F(ImageTest, GrayPageLeavesTheHostsPixelsAlone) {
+  OpenPage(kGrayJob);
+  ASSERT_EQ(0, telvSetColorSpace(id_, OPVP_CS_STANDARDRGB));
+  std::string pixels;
+  for (int i = 0; i < 2000; ++i) pixels += std::string("\xff\x00\x00", 3);
+  const std::string original = pixels;
+  Mark();
+  ASSERT_EQ(0, telvDrawImage1(id_, 1000, 2, 0, OPVP_IMAGE_RAW, 1000, 2, pixels.data()));
+  EXPECT_EQ(original, pixels);
+  std::string out = Since();
+  EXPECT_EQ(std::string(6, '\x4c'), out.substr(out.size() - 6));
+}
+
 TEST_F(ImageTest, MaskOnGrayPageCarriesGrayButTextCarriesRgb) {
   OpenPage(kGrayJob, 0);
   OpvpBrush red{6, {0, 0, 255, 0}, 0, 0, nullptr};

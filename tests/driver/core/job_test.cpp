@@ -1,6 +1,5 @@
 // Job, document and page lifecycle: set-ups, page ejects, job end, state
 // refusals, the compressed job description and the special paper name.
-#include <fcntl.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -16,8 +15,10 @@ std::string SetupBytes(PrinterContext *ctx, const FormParam &f) {
   // The set-up as the encoder writes it, captured on a scratch descriptor.
   int scratch = memfd_create("setup", 0);
   int saved = ctx->client->output_fd;
+  EXPECT_EQ(0, qxpkFlushSendData(ctx->client));
   ctx->client->output_fd = scratch;
   EXPECT_EQ(1, pdtelv_PrtStart(ctx, &f));
+  EXPECT_EQ(0, qxpkFlushSendData(ctx->client));
   ctx->client->output_fd = saved;
   std::string out;
   char buf[512];
@@ -141,36 +142,24 @@ TEST_F(JobTest, StateRefusals) {
   EXPECT_EQ(0, Ctx()->page_open);
 }
 
-// An output that refuses bytes fails every writing step with code -2 and
-// leaves the job, document and page flags as they were.
-TEST_F(JobTest, FailedOutputWritesAreReported) {
+// A writer that refuses bytes fails the page eject and the job end with
+// code -2; the page, respectively the job, stays open.
+TEST_F(JobTest, FailedWritesAreReportedAndKeepTheLevelOpen) {
   Open();
-  int broken = open("/dev/null", O_RDONLY);  // every write fails
-  ASSERT_GE(broken, 0);
-  qxpk *client = Ctx()->client;
-  auto with_broken_output = [&](auto call) {
-    int saved = client->output_fd;
-    client->output_fd = broken;
-    int rc = call();
-    client->output_fd = saved;
-    return rc;
-  };
-  EXPECT_REFUSED(with_broken_output([&] { return telvStartJob(id_, kColorJob); }), TELV_ERR_STATE);
-  EXPECT_EQ(0, Ctx()->job_open);
   ASSERT_EQ(0, telvStartJob(id_, kColorJob));
   ASSERT_EQ(0, telvStartPage(id_, nullptr));
+  Mark();
+  qxpk *client = Ctx()->client;
+  Ctx()->client = nullptr;  // every pdWrite now fails
   // A lost page eject would merge this page into the next one.
-  EXPECT_REFUSED(with_broken_output([&] { return telvEndPage(id_); }), TELV_ERR_STATE);
+  EXPECT_REFUSED(telvEndPage(id_), TELV_ERR_STATE);
   EXPECT_EQ(1, Ctx()->page_open);
-  ASSERT_EQ(0, telvEndPage(id_));
-  EXPECT_REFUSED(with_broken_output([&] { return telvStartPage(id_, "Orientation=landscape"); }),
-                 TELV_ERR_STATE);
-  EXPECT_EQ(0, Ctx()->page_open);
-  EXPECT_EQ(0, Ctx()->printer_form.orientation);  // no set-up was written
-  EXPECT_REFUSED(with_broken_output([&] { return telvEndJob(id_); }), TELV_ERR_STATE);
+  EXPECT_REFUSED(telvEndJob(id_), TELV_ERR_STATE);
   EXPECT_EQ(1, Ctx()->job_open);
+  Ctx()->client = client;
+  ASSERT_EQ(0, telvEndPage(id_));
   ASSERT_EQ(0, telvEndJob(id_));
-  close(broken);
+  EXPECT_EQ(kFF + kEnd, Since());
 }
 
 TEST_F(JobTest, UnusableJobInfoIsRefused) {

@@ -75,6 +75,8 @@ class MemoryTest : public DriverTest {
 
 // Each case prepares the context, then runs an operation whose command needs
 // well over 64 KiB; the follow-up shows that the context is still usable.
+// The image rows are padded (pitch above the row size), so that they must be
+// gathered into a command buffer rather than written from the host's data.
 TEST_F(MemoryTest, LargeCommandsFailWithoutAnException) {
   std::vector<OpvpPoint> points(99999, OpvpPoint{int2fix(1000), int2fix(1000)});
   const int polygon[1] = {99999};
@@ -93,11 +95,11 @@ TEST_F(MemoryTest, LargeCommandsFailWithoutAnException) {
        [&](int id) { return telvPolygonPath(id, 1, polygon, points.data()); }, telvEndPath},
       {"DrawImage1", [](int id) { telvSetColorSpace(id, OPVP_CS_DEVICEGRAY); },
        [&](int id) {
-         return telvDrawImage1(id, 512, 256, 512, OPVP_IMAGE_RAW, 512, 256, pixels.data());
+         return telvDrawImage1(id, 500, 256, 512, OPVP_IMAGE_RAW, 500, 256, pixels.data());
        },
        [](int id) { return telvDrawImage1(id, 1, 1, 1, OPVP_IMAGE_RAW, 1, 1, "x"); }},
       {"DrawBitmapText", [](int) {},
-       [&](int id) { return telvDrawBitmapText(id, 4096, 256, 4096, pixels.data()); },
+       [&](int id) { return telvDrawBitmapText(id, 4000, 256, 4096, pixels.data()); },
        [](int id) { return telvDrawBitmapText(id, 8, 1, 8, "\x81"); }},
       {"TransferDrawImage",
        [](int id) {

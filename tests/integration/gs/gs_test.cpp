@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -171,6 +173,67 @@ TEST_P(GsJobTest, RendersAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, GsJobTest, ::testing::ValuesIn(kJobs),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Writes a one-page PDF in which a half-transparent square overlaps an
+// opaque one; gs flattens such a page into image strips.
+void WriteTransparentPdf(const std::string &path) {
+  const std::string content = "1 0 0 rg 20 20 120 120 re f /A gs 0 0 1 rg 60 60 120 120 re f";
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /ExtGState << /A 5 "
+      "0 R >> >> /Contents 4 0 R /Group << /S /Transparency /CS /DeviceRGB >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /ExtGState /ca 0.5 /CA 0.5 >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
+}
+
+// A flattened transparent page reaches the driver as image strips of packed
+// rows; every image header must be followed by all of its pixel data.
+TEST(GsImageTest, FlattenedTransparencyKeepsItsPixels) {
+  TempDir dir;
+  std::string pdf = dir.File("transparent.pdf");
+  std::string ps = dir.File("transparent.ps");
+  std::string output = dir.File("transparent.telv");
+  WriteTransparentPdf(pdf);
+  ASSERT_EQ(0, RunProgram({"/usr/bin/pdftops", pdf, ps}).status);
+  RunResult gs = RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r150",
+                             "-sDEVICE=opvp", std::string("-sDriver=") + TELV_TEST_DRIVER,
+                             "-sJobInfo=QXColorMode=color", "-sOutputFile=" + output, "--", ps},
+                            TELV_TEST_GS_PRELOAD);
+  ASSERT_EQ(0, gs.status) << gs.out;
+  RunResult dump = RunProgram({TELV_TEST_TELVDUMP, "--summary", output});
+  ASSERT_EQ(0, dump.status);
+  std::istringstream in(dump.out);
+  std::string line;
+  int images = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("image ", 0) != 0) continue;
+    ++images;
+    size_t data = line.find(" data=");
+    size_t expected = line.find(" expected=");
+    ASSERT_NE(std::string::npos, data) << line;
+    ASSERT_NE(std::string::npos, expected) << line;
+    EXPECT_EQ(std::stol(line.substr(expected + 10)), std::stol(line.substr(data + 6))) << line;
+  }
+  EXPECT_GT(images, 0);
+}
 
 // The OPVP 0.2 table through our own host, which checks every call's result
 // and error code itself.
