@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
 #include "driver/job.h"
 
 extern "C" {
@@ -27,15 +28,6 @@ constexpr char kOrgKey[] = "QXOrgPageSize";
 // and a hostile input must not make the driver hold gigabytes.
 constexpr uLongf kMaxExpanded = 16u << 20;
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 // Decodes Base64 in groups of four characters. Characters outside the
 // alphabet (such as the padding "=") carry no bits; each group yields as many
 // whole bytes as its valid characters carry bits for.
@@ -45,7 +37,7 @@ std::vector<unsigned char> DecodeBase64(const std::string &text) {
     uint32_t bits = 0;
     int valid = 0;
     for (size_t i = g; i < g + 4; ++i) {
-      int v = Base64Value(text[i]);
+      int v = telv::base64_value(text[i]);
       if (v < 0) continue;
       bits = (bits << 6) | static_cast<uint32_t>(v);
       ++valid;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/base64.h"
 #include "module/account.h"
 #include "module/table-lookup.h"
 
@@ -85,15 +86,6 @@ constexpr KeyRow kKeys[] = {
     {"password=", &AccountEntry::dept_password, false},
 };
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 AccountEntry::~AccountEntry() {
@@ -132,7 +124,7 @@ bool base64_decode(std::string_view text, std::string *out) {
   unsigned bits = 0;
   int count = 0;
   for (char c : text) {
-    int v = base64_value(c);
+    int v = telv::base64_value(c);
     if (v < 0) continue;
     bits = ((bits << 6) | static_cast<unsigned>(v)) & 0xFFFFu;
     count += 6;

@@ -160,6 +160,20 @@ void serve_send_data(Module &module, Arguments &args, int len) {
   args.data_status = status;
 }
 
+// The handler result of StartOutput, EndOutput, FlushSendData or NextPage.
+int serve_plain_command(Module &module, int16_t id) {
+  switch (id) {
+    case kStartOutput:
+      return start_output(module);
+    case kEndOutput:
+      return end_output(module);
+    case kFlushSendData:
+      return flush_send_data(module);
+    default:
+      return next_page(module);
+  }
+}
+
 void serve_page_info(const Module &module, const Arguments &args) {
   PageInfo info;
   int result = get_page_info(module, &info);
@@ -204,20 +218,12 @@ void serve(Module &module, Arguments &args) {
         serve_attributes(module, args, id, len);
         break;
       case kStartOutput:
-        drop_payload(args.cmd_fd, len);
-        send_response(args.res_fd, id, start_output(module), nullptr, 0);
-        break;
       case kEndOutput:
-        drop_payload(args.cmd_fd, len);
-        send_response(args.res_fd, id, end_output(module), nullptr, 0);
-        break;
       case kFlushSendData:
-        drop_payload(args.cmd_fd, len);
-        send_response(args.res_fd, id, flush_send_data(module), nullptr, 0);
-        break;
       case kNextPage:
+        // Commands without a payload, answered with their handler's result.
         drop_payload(args.cmd_fd, len);
-        send_response(args.res_fd, id, next_page(module), nullptr, 0);
+        send_response(args.res_fd, id, serve_plain_command(module, id), nullptr, 0);
         break;
       case kGetPageInfo:
         drop_payload(args.cmd_fd, len);

@@ -1,10 +1,8 @@
 // The module's MediaSize translation: self-describing media names and custom
 // sizes (in millimetres) mapped to PageSize values.
-#include <cmath>
 #include <cstdint>
-#include <optional>
-#include <utility>
 
+#include "common/custom-size.h"
 #include "module/attr-parser.h"
 
 namespace telv::module {
@@ -96,46 +94,6 @@ constexpr CustomSize kCustomSizes[] = {
     {"2l", 127, 178},
     {"jenv_kaku20", 229, 324},
 };
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Leading decimal digits; "8.5" reads as 8. Saturates instead of overflowing.
-int64_t leading_number(std::string_view text) {
-  int64_t value = 0;
-  for (char c : text) {
-    if (!is_digit(c)) break;
-    if (value < (INT64_C(1) << 40)) value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// "custom..._<w>x<h>in|mm" in millimetres, or nothing.
-std::optional<std::pair<int64_t, int64_t>> custom_size_mm(std::string_view value) {
-  size_t underscore = value.rfind('_');
-  if (underscore == std::string_view::npos) return std::nullopt;
-  std::string_view size = value.substr(underscore + 1);
-  size_t x = size.find('x');
-  if (x == std::string_view::npos) return std::nullopt;
-  std::string_view height = size.substr(x + 1);
-  size_t digits = 0;
-  while (digits < height.size() && is_digit(height[digits])) ++digits;
-  if (digits == 0) return std::nullopt;
-  std::string_view unit = height.substr(digits);
-  if (unit != "in" && unit != "mm") return std::nullopt;
-  int64_t w = leading_number(size.substr(0, x));
-  int64_t h = leading_number(height);
-  if (unit == "in") {
-    auto to_mm = [](int64_t n) {
-      return static_cast<int64_t>(
-          std::trunc(static_cast<double>(static_cast<float>(n)) * 25.4 + 0.5));
-    };
-    w = to_mm(w);
-    h = to_mm(h);
-  }
-  return std::make_pair(w, h);
-}
 
 }  // namespace
 

@@ -28,7 +28,7 @@ using D = TelvDecoder;
 
 // Command names are matched longest first, so "p10" and "p0" are distinct
 // commands although the bytes after "p" read like parameters.
-const VectorSpec kVectorCommands[] = {
+const VectorRule kVectorCommands[] = {
     // Device set-up.
     {" @", "orientation", 1, 1, &D::h_orientation, true, 0, 1},
     {"#", "hash", 0, 0, &D::h_plain, true, 1, 0},
@@ -81,10 +81,10 @@ namespace {
 
 // Checks the parameter range of a table row; returns the index of the first
 // parameter outside it, or -1.
-int out_of_range(const VectorSpec &spec, const VectorCommand &cmd) {
-  if (spec.lo > spec.hi) return -1;
+int out_of_range(const VectorRule &rule, const VectorCommand &cmd) {
+  if (rule.lo > rule.hi) return -1;
   for (size_t i = 0; i < cmd.params.size(); ++i)
-    if (cmd.params[i] < spec.lo || cmd.params[i] > spec.hi) return static_cast<int>(i);
+    if (cmd.params[i] < rule.lo || cmd.params[i] > rule.hi) return static_cast<int>(i);
   return -1;
 }
 
@@ -99,39 +99,39 @@ std::string join(const std::vector<int32_t> &values, size_t from, const char *se
 
 }  // namespace
 
-bool TelvDecoder::h_plain(const VectorSpec &, const VectorCommand &, std::string &) {
+bool TelvDecoder::h_plain(const VectorRule &, const VectorCommand &, std::string &) {
   return true;
 }
 
 // Generic single value, checked against the table's range.
-bool TelvDecoder::h_value(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
-  const int bad = out_of_range(spec, cmd);
+bool TelvDecoder::h_value(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
+  const int bad = out_of_range(rule, cmd);
   if (bad >= 0)
-    return fail(cmd.param_offsets[bad], std::string(spec.token) + " value " +
+    return fail(cmd.param_offsets[bad], std::string(rule.token) + " value " +
                                             std::to_string(cmd.params[bad]) + " out of range");
   out = "value=" + std::to_string(cmd.params[0]);
   return true;
 }
 
 // Path register commands: register number, then a 0.
-bool TelvDecoder::h_register(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_register(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
   if (cmd.params[1] != 0)
-    return fail(cmd.param_offsets[1], std::string(spec.token) + " second parameter " +
+    return fail(cmd.param_offsets[1], std::string(rule.token) + " second parameter " +
                                           std::to_string(cmd.params[1]) + " instead of 0");
   out = "register=" + std::to_string(cmd.params[0]);
   return true;
 }
 
 // Path segments: x y pairs; Bézier segments come in threes.
-bool TelvDecoder::h_segment(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_segment(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
   const size_t n = cmd.params.size();
   if (n % 2 != 0)
-    return fail(cmd.offset, std::string(spec.token) + " with an odd coordinate count");
+    return fail(cmd.offset, std::string(rule.token) + " with an odd coordinate count");
   const size_t points = n / 2;
-  if (strcmp(spec.name, "p404") == 0 && points % 3 != 0)
+  if (strcmp(rule.name, "p404") == 0 && points % 3 != 0)
     return fail(cmd.offset,
                 "bezier_to with " + std::to_string(points) + " points, not a multiple of 3");
-  if (strcmp(spec.name, "p10") == 0) {
+  if (strcmp(rule.name, "p10") == 0) {
     out = "x=" + std::to_string(cmd.params[0]) + " y=" + std::to_string(cmd.params[1]);
     return true;
   }
@@ -142,10 +142,10 @@ bool TelvDecoder::h_segment(const VectorSpec &spec, const VectorCommand &cmd, st
 }
 
 // Colour commands: one gray value or red, green and blue, 0 to 1000.
-bool TelvDecoder::h_color(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
-  const int bad = out_of_range(spec, cmd);
+bool TelvDecoder::h_color(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
+  const int bad = out_of_range(rule, cmd);
   if (bad >= 0)
-    return fail(cmd.param_offsets[bad], std::string(spec.token) + " value " +
+    return fail(cmd.param_offsets[bad], std::string(rule.token) + " value " +
                                             std::to_string(cmd.params[bad]) + " out of range");
   auto &s = result_.summary;
   if (cmd.params.size() == 1) {
@@ -153,7 +153,7 @@ bool TelvDecoder::h_color(const VectorSpec &spec, const VectorCommand &cmd, std:
     out = "gray=" + std::to_string(cmd.params[0]);
     return true;
   }
-  if (cmd.params.size() != 3) return fail(cmd.offset, std::string(spec.token) + " with 2 values");
+  if (cmd.params.size() != 3) return fail(cmd.offset, std::string(rule.token) + " with 2 values");
   ++s.rgb_colors;
   const bool gray = cmd.params[0] == cmd.params[1] && cmd.params[1] == cmd.params[2];
   if (!gray) ++s.nongray_colors;
@@ -162,7 +162,7 @@ bool TelvDecoder::h_color(const VectorSpec &spec, const VectorCommand &cmd, std:
 }
 
 // Image header: three corners, rows, columns and four kind values.
-bool TelvDecoder::h_image_header(const VectorSpec &, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_image_header(const VectorRule &, const VectorCommand &cmd, std::string &out) {
   struct Kind {
     int k[4];
     int depth;
@@ -196,14 +196,14 @@ bool TelvDecoder::h_image_header(const VectorSpec &, const VectorCommand &cmd, s
 }
 
 // Image data: the bytes follow the RS of the command.
-bool TelvDecoder::h_image_data(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
-  const int bad = out_of_range(spec, cmd);
+bool TelvDecoder::h_image_data(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
+  const int bad = out_of_range(rule, cmd);
   if (bad >= 0) return fail(cmd.param_offsets[0], "negative image data length");
-  if (image_ < 0) return fail(cmd.offset, std::string(spec.token) + " without an image header");
+  if (image_ < 0) return fail(cmd.offset, std::string(rule.token) + " without an image header");
   ImageInfo &image = result_.summary.images[static_cast<size_t>(image_)];
-  const bool block = strcmp(spec.name, "}Q110") == 0;
+  const bool block = strcmp(rule.name, "}Q110") == 0;
   if (block == image.streamed)
-    return fail(cmd.offset, std::string(spec.token) + " after a header for " +
+    return fail(cmd.offset, std::string(rule.token) + " after a header for " +
                                 (image.streamed ? "bands" : "one block"));
   const auto n = static_cast<size_t>(cmd.params[0]);
   if (block) {
@@ -212,7 +212,7 @@ bool TelvDecoder::h_image_data(const VectorSpec &spec, const VectorCommand &cmd,
     out = "bytes=" + std::to_string(n);
     return true;
   }
-  const bool last = strcmp(spec.name, "}Q11;") == 0;
+  const bool last = strcmp(rule.name, "}Q11;") == 0;
   size_t expanded = 0;
   if (!band_data(image, cmd.end, n, last, &expanded)) return false;
   if (last) image_ = -1;
@@ -220,7 +220,7 @@ bool TelvDecoder::h_image_data(const VectorSpec &spec, const VectorCommand &cmd,
   return true;
 }
 
-bool TelvDecoder::h_line_style(const VectorSpec &, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_line_style(const VectorRule &, const VectorCommand &cmd, std::string &out) {
   if (cmd.params[0] == 0)
     out = "solid";
   else if (cmd.params[0] == kDashedStyle)
@@ -231,7 +231,7 @@ bool TelvDecoder::h_line_style(const VectorSpec &, const VectorCommand &cmd, std
 }
 
 // Dash pattern: offset, then the dash lengths.
-bool TelvDecoder::h_dash(const VectorSpec &, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_dash(const VectorRule &, const VectorCommand &cmd, std::string &out) {
   out = "offset=" + std::to_string(cmd.params[0]);
   if (cmd.params.size() > 1) out += " dashes=" + join(cmd.params, 1, ",");
   return true;
@@ -241,7 +241,7 @@ bool TelvDecoder::h_dash(const VectorSpec &, const VectorCommand &cmd, std::stri
 // command that selects the pattern follows them ("}G3*" RS for the stroke
 // pattern, "I+" RS for the fill pattern), so the data ends at the first
 // such command at a length of 128 or more bytes, a multiple of 4.
-bool TelvDecoder::h_pattern(const VectorSpec &, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_pattern(const VectorRule &, const VectorCommand &cmd, std::string &out) {
   const int number = cmd.params[0];
   const char *next = number == kStrokePattern ? "}G3*" : number == kFillPattern ? "I+" : nullptr;
   if (!next) return fail(cmd.param_offsets[0], "pattern number " + std::to_string(number));
@@ -258,15 +258,15 @@ bool TelvDecoder::h_pattern(const VectorSpec &, const VectorCommand &cmd, std::s
   return fail(cmd.end, "pattern data not followed by its selection command");
 }
 
-bool TelvDecoder::h_brush(const VectorSpec &spec, const VectorCommand &, std::string &out) {
-  const bool pattern = strcmp(spec.name, "}G3*") == 0 || strcmp(spec.name, "I+") == 0;
+bool TelvDecoder::h_brush(const VectorRule &rule, const VectorCommand &, std::string &out) {
+  const bool pattern = strcmp(rule.name, "}G3*") == 0 || strcmp(rule.name, "I+") == 0;
   out = pattern ? "pattern" : "solid";
   return true;
 }
 
-bool TelvDecoder::h_orientation(const VectorSpec &spec, const VectorCommand &cmd,
+bool TelvDecoder::h_orientation(const VectorRule &rule, const VectorCommand &cmd,
                                 std::string &out) {
-  const int bad = out_of_range(spec, cmd);
+  const int bad = out_of_range(rule, cmd);
   if (bad >= 0) return fail(cmd.param_offsets[0], "orientation " + std::to_string(cmd.params[0]));
   result_.summary.setups.back().orientation = cmd.params[0];
   out = cmd.params[0] ? "landscape" : "portrait";
@@ -274,9 +274,9 @@ bool TelvDecoder::h_orientation(const VectorSpec &spec, const VectorCommand &cmd
 }
 
 // "!0": resolution of the coordinate unit and 1; "!1": 1 colour, 3 gray.
-bool TelvDecoder::h_unit(const VectorSpec &spec, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_unit(const VectorRule &rule, const VectorCommand &cmd, std::string &out) {
   SetupInfo &setup = result_.summary.setups.back();
-  if (strcmp(spec.name, "!0") == 0) {
+  if (strcmp(rule.name, "!0") == 0) {
     if (cmd.params[0] <= 0 || cmd.params[1] != 1)
       return fail(cmd.offset, "unit " + join(cmd.params, 0, ","));
     setup.unit_resolution = cmd.params[0];
@@ -291,7 +291,7 @@ bool TelvDecoder::h_unit(const VectorSpec &spec, const VectorCommand &cmd, std::
 }
 
 // The origin closes the set-up: the negative unprintable margins.
-bool TelvDecoder::h_origin(const VectorSpec &, const VectorCommand &cmd, std::string &out) {
+bool TelvDecoder::h_origin(const VectorRule &, const VectorCommand &cmd, std::string &out) {
   SetupInfo &setup = result_.summary.setups.back();
   setup.margin_x = -cmd.params[0];
   setup.margin_y = -cmd.params[1];
@@ -301,9 +301,9 @@ bool TelvDecoder::h_origin(const VectorSpec &, const VectorCommand &cmd, std::st
   return true;
 }
 
-bool TelvDecoder::h_job_end_part(const VectorSpec &spec, const VectorCommand &cmd, std::string &) {
+bool TelvDecoder::h_job_end_part(const VectorRule &rule, const VectorCommand &cmd, std::string &) {
   if (in_setup_) return fail(cmd.offset, "job end inside a device set-up");
-  if (strcmp(spec.name, "%") == 0)
+  if (strcmp(rule.name, "%") == 0)
     job_end_step_ = 1;
   else
     job_end_step_ = job_end_step_ == 1 ? 2 : 0;

@@ -27,13 +27,13 @@ std::string show_byte(uint8_t b) {
 }
 
 // The control sequences of the set-up, by intermediate and final bytes.
-struct CsiSpec {
+struct CsiRule {
   const char *tail;  // intermediate bytes and final byte
   const char *token;
   int min_params, max_params;
 };
 
-const CsiSpec kCsiCommands[] = {
+const CsiRule kCsiCommands[] = {
     {"\"p", "color_mode", 1, 1}, {"'v", "toner_save", 3, 3}, {"'t", "media_type", 1, 1},
     {"p", "page_format", 1, 1},  {"#x", "duplex", 1, 2},     {"#w", "bind_edge", 2, 2},
     {"&}", "setup_close", 1, 1}, {nullptr, nullptr, 0, 0},
@@ -253,17 +253,17 @@ bool TelvDecoder::control_sequence() {
   if (data_[p] < 0x40 || data_[p] > 0x7E)
     return fail(p, "byte " + show_byte(data_[p]) + " inside a control sequence");
   tail += static_cast<char>(data_[p++]);
-  const CsiSpec *spec = nullptr;
-  for (const CsiSpec *c = kCsiCommands; c->tail; ++c)
-    if (tail == c->tail) spec = c;
-  if (!spec) return fail(start, "unknown control sequence ending \"" + tail + "\"");
+  const CsiRule *rule = nullptr;
+  for (const CsiRule *c = kCsiCommands; c->tail; ++c)
+    if (tail == c->tail) rule = c;
+  if (!rule) return fail(start, "unknown control sequence ending \"" + tail + "\"");
   const int n = static_cast<int>(params.size());
-  if (n < spec->min_params || n > spec->max_params)
-    return fail(start, std::string(spec->token) + " with " + std::to_string(n) + " parameters");
-  SetupInfo *setup = setup_field(start, spec->token);
+  if (n < rule->min_params || n > rule->max_params)
+    return fail(start, std::string(rule->token) + " with " + std::to_string(n) + " parameters");
+  SetupInfo *setup = setup_field(start, rule->token);
   if (!setup) return false;
   pos_ = p;
-  const std::string token = spec->token;
+  const std::string token = rule->token;
   std::string args;
   if (token == "color_mode") {
     if (params[0] != 0 && params[0] != 1)
@@ -309,40 +309,40 @@ bool TelvDecoder::control_sequence() {
 // to RS, then its handler (which may consume data after the RS).
 bool TelvDecoder::vector() {
   const size_t start = pos_;
-  const VectorSpec *spec = nullptr;
+  const VectorRule *rule = nullptr;
   size_t best = 0;
-  for (const VectorSpec *v = kVectorCommands; v->name; ++v) {
+  for (const VectorRule *v = kVectorCommands; v->name; ++v) {
     const size_t len = strlen(v->name);
     if (len > best && size_ - pos_ >= len && memcmp(data_ + pos_, v->name, len) == 0) {
-      spec = v;
+      rule = v;
       best = len;
     }
   }
-  if (!spec) return fail(start, "unknown command byte " + show_byte(data_[start]));
+  if (!rule) return fail(start, "unknown command byte " + show_byte(data_[start]));
   VectorCommand cmd;
-  if (!read_vector(*spec, cmd)) return false;
+  if (!read_vector(*rule, cmd)) return false;
   const int n = static_cast<int>(cmd.params.size());
-  if (n < spec->min_params || (spec->max_params >= 0 && n > spec->max_params))
-    return fail(start, std::string(spec->token) + " with " + std::to_string(n) + " parameters");
-  if (spec->setup_only && !setup_field(start, spec->token)) return false;
+  if (n < rule->min_params || (rule->max_params >= 0 && n > rule->max_params))
+    return fail(start, std::string(rule->token) + " with " + std::to_string(n) + " parameters");
+  if (rule->setup_only && !setup_field(start, rule->token)) return false;
   pos_ = cmd.end;
   std::string args;
-  if (!(this->*(spec->handler))(*spec, cmd, args)) return false;
-  emit(start, spec->token, args);
+  if (!(this->*(rule->handler))(*rule, cmd, args)) return false;
+  emit(start, rule->token, args);
   return true;
 }
 
 // Reads the parameters of a vector command up to its RS.
-bool TelvDecoder::read_vector(const VectorSpec &spec, VectorCommand &cmd) {
+bool TelvDecoder::read_vector(const VectorRule &rule, VectorCommand &cmd) {
   cmd.offset = pos_;
-  size_t p = pos_ + strlen(spec.name);
+  size_t p = pos_ + strlen(rule.name);
   while (true) {
-    if (p >= size_) return fail(p, std::string("data ends inside ") + spec.token);
+    if (p >= size_) return fail(p, std::string("data ends inside ") + rule.token);
     if (data_[p] == kRs) break;
     int32_t value = 0;
     std::string why;
     cmd.param_offsets.push_back(p);
-    if (!read_param(data_, size_, &p, &value, &why)) return fail(p, why + " in " + spec.token);
+    if (!read_param(data_, size_, &p, &value, &why)) return fail(p, why + " in " + rule.token);
     cmd.params.push_back(value);
   }
   cmd.end = p + 1;

@@ -27,18 +27,18 @@ struct VectorCommand {
 // printed for it, the parameter count range (-1: no upper limit) and the
 // handler that checks the parameters and formats them. A handler returns
 // false after calling fail().
-struct VectorSpec {
+struct VectorRule {
   const char *name;
   const char *token;
   int min_params;
   int max_params;
-  bool (TelvDecoder::*handler)(const VectorSpec &spec, const VectorCommand &cmd, std::string &out);
+  bool (TelvDecoder::*handler)(const VectorRule &rule, const VectorCommand &cmd, std::string &out);
   bool setup_only;  // belongs to the device set-up group
   int lo, hi;       // allowed range of every parameter; unchecked when lo > hi
 };
 
 // The table, ending with a row whose name is nullptr.
-extern const VectorSpec kVectorCommands[];
+extern const VectorRule kVectorCommands[];
 
 class TelvDecoder {
  public:
@@ -46,23 +46,23 @@ class TelvDecoder {
   TelvResult run();
 
   // Vector command handlers (telv-commands.cpp).
-  bool h_plain(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_register(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_segment(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_clip_mode(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_color(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_image_header(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_image_data(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_value(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_line_width(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_line_style(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_dash(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_pattern(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_brush(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_orientation(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_unit(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_origin(const VectorSpec &, const VectorCommand &, std::string &);
-  bool h_job_end_part(const VectorSpec &, const VectorCommand &, std::string &);
+  bool h_plain(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_register(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_segment(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_clip_mode(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_color(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_image_header(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_image_data(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_value(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_line_width(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_line_style(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_dash(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_pattern(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_brush(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_orientation(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_unit(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_origin(const VectorRule &, const VectorCommand &, std::string &);
+  bool h_job_end_part(const VectorRule &, const VectorCommand &, std::string &);
 
  private:
   bool step();
@@ -70,7 +70,7 @@ class TelvDecoder {
   bool control_string();
   bool control_sequence();
   bool vector();
-  bool read_vector(const VectorSpec &spec, VectorCommand &cmd);
+  bool read_vector(const VectorRule &rule, VectorCommand &cmd);
   bool band_data(ImageInfo &image, size_t at, size_t n, bool last, size_t *expanded);
   bool block_data(ImageInfo &image, size_t at, size_t n);
   void count_pixels(ImageInfo &image, const uint8_t *pixels, size_t n);

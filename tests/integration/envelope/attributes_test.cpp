@@ -1,7 +1,7 @@
 // Job options through gs, the driver and the job module into the job,
 // document and page sections and the device settings of the envelope. The
-// expected attribute ids and value bytes come from the option tables of the
-// job module's specification, written out by hand, not from the module.
+// expected attribute ids and value bytes are the printer's option tables,
+// written out here by hand, not taken from the module's own tables.
 #include <gtest/gtest.h>
 
 #include <sstream>

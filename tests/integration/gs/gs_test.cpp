@@ -16,47 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "integration/run-program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a program without a shell, capturing its standard output. preload, when
-// not empty, is put in LD_PRELOAD of the child only.
-RunResult RunProgram(const std::vector<std::string> &argv, const std::string &preload = "") {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipefd[1], 1);
-    close(pipefd[0]);
-    close(pipefd[1]);
-    if (!preload.empty()) {
-      setenv("LD_PRELOAD", preload.c_str(), 1);
-      // gs itself is not ours; only the driver's errors matter here.
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    }
-    std::vector<char *> args;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
-  RunResult r;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
+using integration::RunProgram;
+using integration::RunResult;
 
 // telvdump --summary as key -> value lines ("setup 1 ..." lines keep their
 // whole text under "setup 1").
@@ -144,7 +111,7 @@ TEST_P(GsJobTest, RendersAndDecodes) {
   RunResult gs = RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r" + res,
                              "-sDEVICE=opvp", std::string("-sDriver=") + TELV_TEST_DRIVER,
                              "-sJobInfo=" + info, "-sOutputFile=" + output, "--", input},
-                            TELV_TEST_GS_PRELOAD);
+                            {}, TELV_TEST_GS_PRELOAD);
   ASSERT_EQ(0, gs.status) << gs.out;
 
   int status = -1;
@@ -216,7 +183,7 @@ TEST(GsImageTest, FlattenedTransparencyKeepsItsPixels) {
   RunResult gs = RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r150",
                              "-sDEVICE=opvp", std::string("-sDriver=") + TELV_TEST_DRIVER,
                              "-sJobInfo=QXColorMode=color", "-sOutputFile=" + output, "--", ps},
-                            TELV_TEST_GS_PRELOAD);
+                            {}, TELV_TEST_GS_PRELOAD);
   ASSERT_EQ(0, gs.status) << gs.out;
   RunResult dump = RunProgram({TELV_TEST_TELVDUMP, "--summary", output});
   ASSERT_EQ(0, dump.status);
