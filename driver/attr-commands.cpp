@@ -10,11 +10,11 @@ namespace {
 constexpr char kRS = '\x1e';
 
 // Writes a command that is one name and one selector character.
-int WriteSelector(PrinterContext *ctx, const char *name, char selector) {
-  std::string out(name);
-  out += selector;
-  out += kRS;
-  return telv::WriteCommand(ctx, out);
+int WriteSelector(PrinterContext *ctx, const char (&name)[3], char selector) {
+  // Names are two bytes ("}H", "E1"); the command is built on the stack,
+  // since the raster operation goes out before every glyph.
+  char out[4] = {name[0], name[1], selector, kRS};
+  return telv::WriteCommand(ctx, std::string_view(out, sizeof out));
 }
 
 }  // namespace

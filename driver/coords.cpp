@@ -21,22 +21,31 @@ float fix2float(OpvpFix f) {
 
 OpvpFix float2fix(float x) {
   // Values outside the fixed range are clamped and NaN becomes 0 rather than
-  // being left undefined.
-  if (std::isnan(x)) return 0;
-  double whole = std::trunc(static_cast<double>(x));
-  double frac = std::isinf(whole) ? 0.0 : std::trunc((static_cast<double>(x) - whole) * 256.0);
-  double v = whole * 256.0 + frac;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
+  // being left undefined. Inside the range the integer conversions truncate
+  // toward zero exactly like trunc() would, without a call into libm: this
+  // runs several times for every glyph.
+  double d = x;
+  if (std::isnan(d)) return 0;
+  if (d >= 8388608.0) return INT32_MAX;  // whole part x 256 >= 2^31
+  if (d <= -8388608.0) return INT32_MIN;
+  auto whole = static_cast<int64_t>(d);
+  auto frac = static_cast<int64_t>((d - static_cast<double>(whole)) * 256.0);
+  int64_t v = whole * 256 + frac;
+  if (v >= INT32_MAX) return INT32_MAX;
   return static_cast<OpvpFix>(v);
 }
 
+// Rounds half away from zero; NaN gives 0, values beyond the int range clamp.
 int double2int(double x) {
-  double r = x >= 0 ? std::trunc(x + 0.5) : -std::trunc(0.5 - x);
-  if (std::isnan(r)) return 0;
-  if (r >= 2147483647.0) return INT32_MAX;
-  if (r <= -2147483648.0) return INT32_MIN;
-  return static_cast<int>(r);
+  if (std::isnan(x)) return 0;
+  if (x >= 0) {
+    double t = x + 0.5;
+    if (t >= 2147483647.0) return INT32_MAX;
+    return static_cast<int>(static_cast<int64_t>(t));
+  }
+  double t = 0.5 - x;
+  if (t >= 2147483648.0) return INT32_MIN;
+  return -static_cast<int>(static_cast<int64_t>(t));
 }
 
 int Dev_x_dConv(const OpvpCtm *m, double x, double y) {

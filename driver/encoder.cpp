@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "driver/attr.h"
 
@@ -59,24 +61,26 @@ int pdtelv_PrtStart(PrinterContext *ctx, const FormParam *f) {
     return 0;
   }
   std::string out;
-  auto esc = [&out](const std::string &body) {
+  // One escape sequence from its pieces (appended one by one: GCC 12 warns
+  // falsely about "literal" + std::string chains here).
+  auto esc = [&out](std::initializer_list<std::string_view> parts) {
     out += '\x1b';
-    out += body;
+    for (std::string_view p : parts) out += p;
   };
-  esc("P41;" + std::to_string(f->resolution) + ";1J");
-  esc("\\");
-  esc("[" + std::to_string(f->color_mode) + "\"p");
-  if (f->toner_save != -1) esc("[0;" + std::to_string(f->toner_save) + ";0'v");
-  esc("<");
-  if (f->media_type != -1) esc("[" + std::to_string(f->media_type) + "'t");
-  esc("[" + std::to_string(pageFormat[f->page_size][f->orientation]) + "p");
-  esc(f->duplex == 1 ? "[2;0#x" : "[0#x");
+  esc({"P41;", std::to_string(f->resolution), ";1J"});
+  esc({"\\"});
+  esc({"[", std::to_string(f->color_mode), "\"p"});
+  if (f->toner_save != -1) esc({"[0;", std::to_string(f->toner_save), ";0'v"});
+  esc({"<"});
+  if (f->media_type != -1) esc({"[", std::to_string(f->media_type), "'t"});
+  esc({"[", std::to_string(pageFormat[f->page_size][f->orientation]), "p"});
+  esc({f->duplex == 1 ? "[2;0#x" : "[0#x"});
   if (f->bind_edge != -1) {
     int shift =
         double2int(std::trunc(static_cast<double>(f->resolution) * f->bind_edge_shift / 25.4));
-    esc("[" + std::to_string(f->bind_edge) + ";" + std::to_string(shift) + "#w");
+    esc({"[", std::to_string(f->bind_edge), ";", std::to_string(shift), "#w"});
   }
-  esc("[0&}");
+  esc({"[0&}"});
   out += f->orientation == 1 ? " @1\x1e" : " @0\x1e";
   out += "#\x1e";
   out += "!0";
@@ -119,13 +123,15 @@ constexpr size_t kKeptCommandBuffer = 256 * 1024;
 // this runs for every number of every command.
 size_t EncodeParam(char *dest, int value) {
   uint32_t m = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char bytes[kMaxParamBytes];
-  char *end = bytes + sizeof bytes;
-  char *p = end;
-  *--p = static_cast<char>(0x20 + (value >= 0 ? 0x10 : 0) + m % 16);
-  for (uint32_t rest = m / 16; rest != 0; rest /= 64) *--p = static_cast<char>(0x40 + rest % 64);
-  auto n = static_cast<size_t>(end - p);
-  std::memcpy(dest, p, n);
+  // The length is known first, so the bytes go straight to dest: the
+  // leading 6-bit groups (most significant first), then the last byte with
+  // the sign and the low 4 bits.
+  uint32_t rest = m >> 4;
+  size_t n = 1;
+  for (uint32_t t = rest; t != 0; t >>= 6) ++n;
+  char *p = dest + n;
+  *--p = static_cast<char>(0x20 + (value >= 0 ? 0x10 : 0) + (m & 15));
+  for (; rest != 0; rest >>= 6) *--p = static_cast<char>(0x40 + (rest & 63));
   return n;
 }
 

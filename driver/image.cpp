@@ -49,14 +49,25 @@ int WriteRows(PrinterContext &ctx, std::string &out, const void *data, int rows,
     return pdWrite(&ctx, bytes, static_cast<int>(total)) ? 0 : -1;
   }
   size_t start = out.size();
-  out.resize(start + static_cast<size_t>(total));
+  // Eight spare bytes let short rows be copied in fixed 8-byte moves below.
+  out.resize(start + static_cast<size_t>(total) + 8);
   char *dest = out.data() + start;
   if (stride == r) {
     std::memcpy(dest, bytes, static_cast<size_t>(total));
+  } else if (r <= 8 && stride >= 8) {
+    // Glyph rows are a few bytes long: a fixed-size move is one load and one
+    // store, where a memcpy call per row costs more than the copy. The move
+    // may carry up to 8 - r bytes past a row; it stays inside the row's
+    // stride in the source, and the next row (or the spare bytes) overwrite
+    // them in the destination. The last row is copied exactly.
+    for (int64_t row = 0; row + 1 < rows; ++row, dest += r)
+      std::memcpy(dest, bytes + row * stride, 8);
+    std::memcpy(dest, bytes + (rows - 1) * stride, static_cast<size_t>(r));
   } else {
     for (int64_t row = 0; row < rows; ++row, dest += r)
       std::memcpy(dest, bytes + row * stride, static_cast<size_t>(r));
   }
+  out.resize(start + static_cast<size_t>(total));
   if (neutralize) telv::NeutralizeRgb(ctx, out.data() + start, static_cast<size_t>(total));
   return telv::WriteCommand(&ctx, out) ? 0 : -1;
 }

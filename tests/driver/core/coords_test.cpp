@@ -16,8 +16,22 @@ TEST(CoordsTest, FloatToFixedClampsAndMapsNaNToZero) {
     float in;
     OpvpFix out;
   } cases[] = {
-      {0.0f, 0},         {-0.5f, -128},      {0.99999f, 255},    {-1.5f, -384},       {kNaN, 0},
-      {kInf, INT32_MAX}, {-kInf, INT32_MIN}, {1e10f, INT32_MAX}, {-1e10f, INT32_MIN},
+      {0.0f, 0},
+      {-0.5f, -128},
+      {0.99999f, 255},
+      {-1.5f, -384},
+      {kNaN, 0},
+      {kInf, INT32_MAX},
+      {-kInf, INT32_MIN},
+      {1e10f, INT32_MAX},
+      {-1e10f, INT32_MIN},
+      // The edges of the fixed range: 2^23 whole units.
+      {8388607.5f, 2147483520},
+      {8388608.0f, INT32_MAX},
+      {-8388607.5f, -2147483520},
+      {-8388608.0f, INT32_MIN},
+      {1234.75f, 316096},
+      {-1234.75f, -316096},
   };
   for (const Case &c : cases) EXPECT_EQ(c.out, float2fix(c.in)) << c.in;
 }
@@ -28,6 +42,12 @@ TEST(CoordsTest, DoubleToIntIsDefinedEverywhere) {
   EXPECT_EQ(INT32_MIN, double2int(-1e300));
   EXPECT_EQ(-1, double2int(-0.5));
   EXPECT_EQ(0, double2int(-0.49));
+  EXPECT_EQ(3, double2int(2.5));
+  EXPECT_EQ(-3, double2int(-2.5));
+  EXPECT_EQ(INT32_MAX, double2int(2147483646.5));
+  EXPECT_EQ(2147483646, double2int(2147483646.4));
+  EXPECT_EQ(INT32_MIN, double2int(-2147483647.5));
+  EXPECT_EQ(-2147483647, double2int(-2147483647.4));
 }
 
 // The fraction of a negative fixed value is counted upward from the whole

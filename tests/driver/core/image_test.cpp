@@ -116,6 +116,38 @@ TEST_F(ImageTest, DrawImage10PitchZeroRepeatsTheFirstRow) {
   }
 }
 
+// Glyph-sized 1-bit rows (1 to 8 bytes) inside longer strides: the block
+// holds exactly the row bytes, never the padding between rows, and nothing
+// past the end of the last row is read (the buffer ends there, for ASan).
+TEST_F(ImageTest, ShortRowsInLongStridesKeepOnlyTheRowBytes) {
+  OpenPage();
+  ASSERT_EQ(0, telvSetColorSpace(id_, OPVP_CS_BW));
+  for (int width : {1, 8, 9, 23, 57, 64}) {
+    for (int stride : {8, 13}) {
+      for (int height : {1, 2, 7}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " stride " << stride);
+        const int r = (width + 7) / 8;
+        std::vector<char> data(static_cast<size_t>((height - 1) * stride + r), '\xEE');
+        std::string packed;
+        for (int row = 0; row < height; ++row) {
+          for (int i = 0; i < r; ++i) {
+            char b = static_cast<char>(row * 16 + i + 1);
+            data[static_cast<size_t>(row * stride + i)] = b;
+            packed += b;
+          }
+        }
+        Mark();
+        ASSERT_EQ(0, telvDrawImage1(id_, width, height, stride, OPVP_IMAGE_RAW, width, height,
+                                    data.data()));
+        std::string block = "1001" + RS + "}Q110" + Param(height * r) + RS + packed;
+        std::string out = Since();
+        ASSERT_GE(out.size(), block.size());
+        EXPECT_EQ(block, out.substr(out.size() - block.size()));
+      }
+    }
+  }
+}
+
 // On a gray page large RGB images are neutralized in a copy: the host's
 // pixels stay as they were.
 TEST_F(ImageTest, GrayPageLeavesTheHostsPixelsAlone) {
