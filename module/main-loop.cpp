@@ -63,8 +63,14 @@ long read_full(int fd, void *dest, size_t len) {
 
 // Reads and drops `len` bytes so that the next frame is read in step.
 void drop_payload(int fd, int len) {
-  std::vector<uint8_t> sink(static_cast<size_t>(std::max(len, 0)));
-  if (len > 0) read_full(fd, sink.data(), sink.size());
+  // In pieces through a small buffer: nothing is allocated for bytes that
+  // are thrown away.
+  uint8_t sink[4096];
+  for (size_t left = static_cast<size_t>(std::max(len, 0)); left > 0;) {
+    size_t piece = std::min(left, sizeof sink);
+    if (read_full(fd, sink, piece) != static_cast<long>(piece)) return;
+    left -= piece;
+  }
 }
 
 // Stores a little-endian 16-bit field of a frame header.

@@ -176,6 +176,9 @@ TEST_F(ChannelTest, UnknownCommandsGetNoAnswerAndTheNextIsServed) {
   // A payload of an unknown command is read, so the channel stays in step.
   ASSERT_TRUE(module.send(99, {'x', 'y', 'z'}));
   EXPECT_TRUE(module.response_silent(300));
+  // Also one longer than the piece it is read in.
+  ASSERT_TRUE(module.send(98, Bytes(10000, 'q')));
+  EXPECT_TRUE(module.response_silent(300));
   auto r = module.call(16);
   ASSERT_TRUE(r);
   EXPECT_EQ(response_bytes(*r), (Bytes{0x10, 0, 0, 0, 0, 0}));
