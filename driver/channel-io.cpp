@@ -13,23 +13,32 @@ namespace {
 // Blocks alive in this thread: only the outermost one touches the mask, so
 // that an operation that writes many frames pays for it once.
 thread_local int g_block_depth = 0;
+// Set when a write in this thread failed with EPIPE, the only way our writes
+// raise SIGPIPE: a block with no such write has nothing to consume.
+thread_local bool g_broken_pipe = false;
 }  // namespace
 
+// Two system calls per block in the usual case (block, restore). The
+// pending set is read only where it matters: before the block when the host
+// had SIGPIPE blocked already (a pending one then is the host's and stays),
+// and at the end when one of our writes met a closed pipe.
 SigpipeBlock::SigpipeBlock() {
   if (g_block_depth++ > 0) return;
+  g_broken_pipe = false;
   sigset_t pipe_set;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
-  sigset_t pending;
-  sigemptyset(&pending);
-  if (sigpending(&pending) == 0) was_pending_ = sigismember(&pending, SIGPIPE) == 1;
   blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask_) == 0;
+  if (blocked_ && sigismember(&old_mask_, SIGPIPE) == 1) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0) was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
 }
 
 SigpipeBlock::~SigpipeBlock() {
-  --g_block_depth;
-  if (!blocked_) return;
-  if (!was_pending_) {
+  if (--g_block_depth > 0 || !blocked_) return;
+  if (g_broken_pipe && !was_pending_) {
     // Drop the SIGPIPE our own writes raised; it would otherwise be delivered
     // to the host as soon as the mask is restored.
     sigset_t pipe_set;
@@ -43,6 +52,7 @@ SigpipeBlock::~SigpipeBlock() {
       }
     }
   }
+  g_broken_pipe = false;
   pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
@@ -52,6 +62,7 @@ int write_all(int fd, const void *bytes, std::size_t len) {
     ssize_t n = ::write(fd, p, len);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) g_broken_pipe = true;
       return -1;
     }
     if (n == 0) return -1;  // no progress on a regular write: treat as failure

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -61,14 +62,73 @@ long read_full(int fd, void *dest, size_t len) {
   return static_cast<long>(done);
 }
 
+// Reads the command pipe through a small buffer. The driver writes a frame
+// (header and payload) in one write and waits for the answer, so one read(2)
+// usually brings the whole frame where reading header and payload apart took
+// two: the SendData frames come every 4096 bytes of page data.
+class CommandReader {
+ public:
+  explicit CommandReader(int fd) : fd_(fd) {}
+  CommandReader(const CommandReader &) = delete;
+  CommandReader &operator=(const CommandReader &) = delete;
+
+  // As read_full: up to `len` bytes, fewer at the end of the pipe; -1 when
+  // an error came before any byte.
+  long read(void *dest, size_t len) {
+    auto *out = static_cast<uint8_t *>(dest);
+    size_t done = 0;
+    while (done < len) {
+      if (pos_ == end_) {
+        if (len - done >= buffer_.size()) {
+          // A long payload goes straight to its destination.
+          long got = read_full(fd_, out + done, len - done);
+          if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
+          return static_cast<long>(done) + got;
+        }
+        long got = refill();
+        if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
+        if (got == 0) break;
+      }
+      size_t take = std::min(len - done, end_ - pos_);
+      std::memcpy(out + done, buffer_.data() + pos_, take);
+      pos_ += take;
+      done += take;
+    }
+    return static_cast<long>(done);
+  }
+
+ private:
+  // One read of whatever is there; waits on a descriptor that was left
+  // non-blocking. Returns the count, 0 at the end, -1 on an error.
+  long refill() {
+    while (true) {
+      ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (n >= 0) {
+        pos_ = 0;
+        end_ = static_cast<size_t>(n);
+        return static_cast<long>(n);
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      pollfd pfd{fd_, POLLIN, 0};
+      if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) return -1;
+    }
+  }
+
+  int fd_;
+  std::array<uint8_t, 4096> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
 // Reads and drops `len` bytes so that the next frame is read in step.
-void drop_payload(int fd, int len) {
+void drop_payload(CommandReader &cmd, int len) {
   // In pieces through a small buffer: nothing is allocated for bytes that
   // are thrown away.
   uint8_t sink[4096];
   for (size_t left = static_cast<size_t>(std::max(len, 0)); left > 0;) {
     size_t piece = std::min(left, sizeof sink);
-    if (read_full(fd, sink, piece) != static_cast<long>(piece)) return;
+    if (cmd.read(sink, piece) != static_cast<long>(piece)) return;
     left -= piece;
   }
 }
@@ -124,11 +184,12 @@ void parse_arguments(int argc, char **argv, Arguments &args) {
 
 // SetJobAttr, SetDocAttr, SetPageAttr: the payload is the attribute text
 // with its terminating zero; one is added in case the sender left it out.
-void serve_attributes(Module &module, const Arguments &args, int16_t id, int len) {
+void serve_attributes(Module &module, const Arguments &args, CommandReader &cmd, int16_t id,
+                      int len) {
   int result = -1;
   if (len >= 0) {
     std::vector<char> text(static_cast<size_t>(len) + 1, '\0');
-    if (read_full(args.cmd_fd, text.data(), static_cast<size_t>(len)) == len) {
+    if (cmd.read(text.data(), static_cast<size_t>(len)) == len) {
       result = id == kSetPageAttr ? set_page_attributes(module, text.data())
                                   : set_attributes(module, text.data());
     }
@@ -139,11 +200,11 @@ void serve_attributes(Module &module, const Arguments &args, int16_t id, int len
 // SendData: the answer (the previous call's status) goes out before the
 // data is read; the data then streams through the packer in pieces, so a
 // count larger than what arrives costs no memory and ends with the pipe.
-void serve_send_data(Module &module, Arguments &args, int len) {
+void serve_send_data(Module &module, Arguments &args, CommandReader &cmd, int len) {
   send_response(args.res_fd, kSendData, args.data_status, nullptr, 0);
   std::string count_text(static_cast<size_t>(std::max(len, 0)), '\0');
   if (len > 0) {
-    long got = read_full(args.cmd_fd, count_text.data(), count_text.size());
+    long got = cmd.read(count_text.data(), count_text.size());
     count_text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
   long count = std::strtol(count_text.c_str(), nullptr, 10);
@@ -192,16 +253,9 @@ void serve_page_info(const Module &module, const Arguments &args) {
 }
 
 // Waits for the next frame header. Returns false when the loop must end.
-bool read_header(const Arguments &args, int16_t *id, int16_t *len) {
-  pollfd pfd{args.cmd_fd, POLLIN, 0};
-  while (::poll(&pfd, 1, -1) < 0) {
-    if (errno != EINTR) {
-      std::fputs("DEBUG: procwrapCmdCheck: select error\n", stderr);
-      return false;
-    }
-  }
+bool read_header(CommandReader &cmd, int16_t *id, int16_t *len) {
   uint8_t header[4];
-  long got = read_full(args.cmd_fd, header, 4);
+  long got = cmd.read(header, 4);
   if (got < 0) {
     std::fputs("DEBUG: CheckCommand Error: \n", stderr);
     std::fputs("DEBUG:  procwrapCmdCheck: cmd error\n", stderr);
@@ -214,36 +268,37 @@ bool read_header(const Arguments &args, int16_t *id, int16_t *len) {
 }
 
 void serve(Module &module, Arguments &args) {
+  CommandReader cmd(args.cmd_fd);
   while (true) {
     int16_t id = 0, len = 0;
-    if (!read_header(args, &id, &len)) return;
+    if (!read_header(cmd, &id, &len)) return;
     switch (id) {
       case kSetJobAttr:
       case kSetDocAttr:
       case kSetPageAttr:
-        serve_attributes(module, args, id, len);
+        serve_attributes(module, args, cmd, id, len);
         break;
       case kStartOutput:
       case kEndOutput:
       case kFlushSendData:
       case kNextPage:
         // Commands without a payload, answered with their handler's result.
-        drop_payload(args.cmd_fd, len);
+        drop_payload(cmd, len);
         send_response(args.res_fd, id, serve_plain_command(module, id), nullptr, 0);
         break;
       case kGetPageInfo:
-        drop_payload(args.cmd_fd, len);
+        drop_payload(cmd, len);
         serve_page_info(module, args);
         break;
       case kSendData:
-        serve_send_data(module, args, len);
+        serve_send_data(module, args, cmd, len);
         break;
       case kQuit:
         return;
       default:
         // Not answered; its payload is read so that the next frame is found.
         std::fputs("DEBUG:Unknown Command \n", stderr);
-        drop_payload(args.cmd_fd, len);
+        drop_payload(cmd, len);
         break;
     }
   }

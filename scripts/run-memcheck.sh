@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs Ghostscript + driver + job module under valgrind memcheck on our sample
-# and the CUPS test page (module-side collation and the device information
+# Runs Ghostscript + driver + job module under valgrind memcheck on our sample,
+# the CUPS test page and five pages of text (the glyph path: every glyph is an
+# image command) from the benchmark corpus (module-side collation and the device information
 # block switched on, so that every module path runs) and reports every error
 # or leak whose stack passes through our code. Ghostscript's and awk's own
 # reports are listed separately and do not fail the run.
@@ -17,8 +18,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pdftops /usr/share/cups/data/default-testpage.pdf "$work/testpage.ps"
 cp "$top/data/samples/sample.ps" "$work/sample.ps"
+python3 "$top/bench/corpus.py" --out "$work" text-5 >/dev/null
 
-for doc in sample testpage; do
+for doc in sample testpage text-5; do
   valgrind --trace-children=yes --fullpath-after= --leak-check=full --errors-for-leak-kinds=definite \
     --log-file="$work/$doc.%p.log" \
     gs -q -dSAFER -dBATCH -dNOPAUSE -r300 -sDEVICE=opvp \

@@ -173,6 +173,46 @@ TEST(ChannelSignals, ClosedPipeFailsWithoutSigpipeAndLeavesHostSettingsAlone) {
   sigaction(SIGPIPE, &old, nullptr);
 }
 
+// A host that keeps SIGPIPE blocked itself: a SIGPIPE it had pending before
+// stays pending (it is the host's), one raised by our failed writes does not
+// stay behind; a write that succeeds leaves the pending set as it was.
+TEST(ChannelSignals, HostBlockedSigpipeKeepsOnlyTheHostsOwn) {
+  struct sigaction act {
+  }, old{};
+  act.sa_handler = count_sigpipe;
+  sigemptyset(&act.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &act, &old), 0);
+  sigset_t pipe_set, host_mask;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &pipe_set, &host_mask), 0);
+  auto pending = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+  };
+  g_sigpipe_count = 0;
+  for (bool host_pending : {false, true}) {
+    SCOPED_TRACE(host_pending);
+    if (host_pending) raise(SIGPIPE);
+    TestPipe open_pipe;
+    qxprocChannel ok{open_pipe.w, -1, open_pipe.w};
+    EXPECT_EQ(qxprocWriteCommand(&ok, 1, nullptr, 0), 0);
+    EXPECT_EQ(pending(), host_pending);
+    TestPipe p;
+    close(p.r);
+    p.r = -1;
+    qxprocChannel ch{p.w, -1, p.w};
+    EXPECT_EQ(qxprocWriteCommand(&ch, 1, nullptr, 0), -1);
+    EXPECT_EQ(pending(), host_pending);
+  }
+  // Unblocking delivers exactly the host's own one.
+  pthread_sigmask(SIG_SETMASK, &host_mask, nullptr);
+  EXPECT_EQ(g_sigpipe_count, 1);
+  sigaction(SIGPIPE, &old, nullptr);
+}
+
 TEST(ChannelSignals, DefaultSigpipeDispositionDoesNotKillTheHost) {
   struct sigaction dfl {
   }, old{};
