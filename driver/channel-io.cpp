@@ -2,6 +2,7 @@
 // writes to the module's pipes.
 #include <errno.h>
 #include <pthread.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -68,6 +69,39 @@ int write_all(int fd, const void *bytes, std::size_t len) {
     if (n == 0) return -1;  // no progress on a regular write: treat as failure
     p += n;
     len -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int write_all2(int fd, const void *first, std::size_t first_len, const void *second,
+               std::size_t second_len) {
+  iovec parts[2] = {{const_cast<void *>(first), first_len},
+                    {const_cast<void *>(second), second_len}};
+  iovec *part = parts;
+  int left = 2;
+  while (left > 0) {
+    if (part->iov_len == 0) {
+      ++part;
+      --left;
+      continue;
+    }
+    ssize_t n = ::writev(fd, part, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) g_broken_pipe = true;
+      return -1;
+    }
+    if (n == 0) return -1;
+    auto done = static_cast<std::size_t>(n);
+    while (left > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --left;
+    }
+    if (left > 0) {
+      part->iov_base = static_cast<char *>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
   }
   return 0;
 }

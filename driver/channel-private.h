@@ -30,6 +30,11 @@ class SigpipeBlock {
 // Returns 0, or -1 on a write error. Does not touch signals.
 int write_all(int fd, const void *bytes, std::size_t len);
 
+// Writes `first` and then `second` (either may be empty) with writev,
+// repeating partial and interrupted writes. Returns 0, or -1 on an error.
+int write_all2(int fd, const void *first, std::size_t first_len, const void *second,
+               std::size_t second_len);
+
 // As write_all, with SIGPIPE blocked around the writes (for pipes to a child).
 int write_all_nosigpipe(int fd, const void *bytes, std::size_t len);
 

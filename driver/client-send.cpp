@@ -56,9 +56,15 @@ int send_direct(qxpk *client, const unsigned char *data, int len) {
     client->buffered += len;
     return 0;
   }
+  if (len >= QXPK_SEND_BUFFER_SIZE) {
+    // What was buffered and the large piece go out in one system call.
+    int result =
+        write_all2(client->output_fd, client->send_buffer,
+                   static_cast<std::size_t>(client->buffered), data, static_cast<std::size_t>(len));
+    client->buffered = 0;
+    return result;
+  }
   if (flush_direct(client) != 0) return -1;
-  if (len >= QXPK_SEND_BUFFER_SIZE)
-    return write_all(client->output_fd, data, static_cast<std::size_t>(len));
   std::memcpy(client->send_buffer, data, static_cast<std::size_t>(len));
   client->buffered = len;
   return 0;

@@ -48,6 +48,16 @@ int WriteRows(PrinterContext &ctx, std::string &out, const void *data, int rows,
     if (!telv::WriteCommand(&ctx, out)) return -1;
     return pdWrite(&ctx, bytes, static_cast<int>(total)) ? 0 : -1;
   }
+  if (r >= kDirectRows && !neutralize) {
+    // Long rows apart from each other (padded, or one row repeated with a
+    // stride of 0, as in flattened transparency strips) go out row by row
+    // from the host's data instead of through a zero-filled copy.
+    if (!telv::WriteCommand(&ctx, out)) return -1;
+    for (int64_t row = 0; row < rows; ++row) {
+      if (!pdWrite(&ctx, bytes + row * stride, static_cast<int>(r))) return -1;
+    }
+    return 0;
+  }
   size_t start = out.size();
   // Eight spare bytes let short rows be copied in fixed 8-byte moves below.
   out.resize(start + static_cast<size_t>(total) + 8);

@@ -17,8 +17,11 @@ namespace {
 
 std::string scratch_dir;
 
-int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-  return remove(path);
+// Removes what a run left in the scratch folder, but not the folder itself
+// (level 0): removing and making it again on every run costs two more
+// system calls for nothing.
+int remove_entry(const char *path, const struct stat *, int, struct FTW *where) {
+  return where->level == 0 ? 0 : remove(path);
 }
 
 // Writes bytes into a new pipe and returns its read end (write end closed).
@@ -76,6 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   close(res_fd);
   close(out_fd);
   nftw(scratch_dir.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-  mkdir(scratch_dir.c_str(), 0700);
   return 0;
 }

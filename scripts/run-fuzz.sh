@@ -25,7 +25,13 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   mkdir -p "$build/artifacts"
   echo "== $name"
-  if "$fuzzer" $limit -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
+  extra=""
+  # The module reports every unknown command on stderr: keep it out of the
+  # log. No RSS-watching thread: set*id calls stop every thread of the
+  # process, and the module makes them on every run (one allocation above
+  # 2 GB still fails the run).
+  [ "$name" = module_commands ] && extra="-close_fd_mask=2 -rss_limit_mb=0 -malloc_limit_mb=2048"
+  if "$fuzzer" $limit $extra -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
       "$work" >"$build/$name.log" 2>&1; then
     grep -E '^(Done|stat::number_of_executed_units)' "$build/$name.log" || true
   else
