@@ -58,19 +58,7 @@ SigpipeBlock::~SigpipeBlock() {
 }
 
 int write_all(int fd, const void *bytes, std::size_t len) {
-  const auto *p = static_cast<const unsigned char *>(bytes);
-  while (len > 0) {
-    ssize_t n = ::write(fd, p, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EPIPE) g_broken_pipe = true;
-      return -1;
-    }
-    if (n == 0) return -1;  // no progress on a regular write: treat as failure
-    p += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  return write_all2(fd, bytes, len, nullptr, 0);
 }
 
 int write_all2(int fd, const void *first, std::size_t first_len, const void *second,

@@ -10,19 +10,10 @@
 #include <memory>
 #include <new>
 
+#include "common/frame-fields.h"
 #include "driver/channel-private.h"
 
 namespace {
-
-// Little-endian 16-bit fields of the frame headers.
-void PutShort(unsigned char *p, int value) {
-  p[0] = static_cast<unsigned char>(value & 0xff);
-  p[1] = static_cast<unsigned char>((value >> 8) & 0xff);
-}
-
-int16_t GetShort(const unsigned char *p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
 
 struct MallocFree {
   void operator()(unsigned char *p) const { std::free(p); }
@@ -47,8 +38,8 @@ int qxprocWriteCommand(const qxprocChannel *channel, int id, const void *payload
     if (!large) return -1;
     frame = large.get();
   }
-  PutShort(frame, id);
-  PutShort(frame + 2, len);
+  telv::put_le16(frame, id);
+  telv::put_le16(frame + 2, len);
   if (len > 0) std::memcpy(frame + QXPROC_COMMAND_HEADER, payload, static_cast<std::size_t>(len));
   return telv::write_all_nosigpipe(channel->cmd_fd, frame,
                                    static_cast<std::size_t>(len) + QXPROC_COMMAND_HEADER);
@@ -69,9 +60,9 @@ int qxprocCheckResponse(const qxprocChannel *channel, int expected_id, int *out_
   unsigned char header[QXPROC_RESPONSE_HEADER];
   if (telv::read_all(channel->res_fd, header, QXPROC_RESPONSE_HEADER) != QXPROC_RESPONSE_HEADER)
     return -1;
-  int16_t id = GetShort(header);
-  int16_t result = GetShort(header + 2);
-  int16_t len = GetShort(header + 4);
+  int16_t id = telv::get_le16(header);
+  int16_t result = telv::get_le16(header + 2);
+  int16_t len = telv::get_le16(header + 4);
 
   // A foreign id means the channel is out of step; its payload stays unread.
   if (id != static_cast<int16_t>(expected_id)) return -1;

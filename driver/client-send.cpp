@@ -45,17 +45,12 @@ int flush_direct(qxpk *client) {
 
 namespace {
 
-// Direct mode: small pieces (most commands are a few dozen bytes) gather in
-// the send buffer and go out in one write when it is full; larger pieces go
-// out at once behind what was buffered. The bytes and their order on the
+// Direct mode, for a piece that does not fit behind what is buffered (small
+// pieces, most commands being a few dozen bytes, gather in the send buffer):
+// a large piece goes out at once together with what was buffered, a smaller
+// one after a flush starts the buffer again. The bytes and their order on the
 // output are the same as with one write per piece.
 int send_direct(qxpk *client, const unsigned char *data, int len) {
-  if (client->output_fd < 0) return -1;
-  if (len < QXPK_SEND_BUFFER_SIZE - client->buffered) {
-    std::memcpy(client->send_buffer + client->buffered, data, static_cast<std::size_t>(len));
-    client->buffered += len;
-    return 0;
-  }
   if (len >= QXPK_SEND_BUFFER_SIZE) {
     // What was buffered and the large piece go out in one system call.
     int result =
@@ -84,13 +79,14 @@ int qxpkSendData(qxpk *client, const void *bytes, int len) {
   if (client == nullptr || len < 0 || (len > 0 && bytes == nullptr)) return -1;
   if (len == 0) return 0;
   const auto *data = static_cast<const unsigned char *>(bytes);
-  if (client->mode == 0) return telv::send_direct(client, data, len);
-
+  if (client->mode == 0 && client->output_fd < 0) return -1;
+  // Both modes gather what fits behind the buffered bytes.
   if (len < QXPK_SEND_BUFFER_SIZE - client->buffered) {
     std::memcpy(client->send_buffer + client->buffered, data, static_cast<std::size_t>(len));
     client->buffered += len;
     return 0;
   }
+  if (client->mode == 0) return telv::send_direct(client, data, len);
   // One SIGPIPE block for all the chunks of this call instead of one per
   // write.
   telv::SigpipeBlock no_sigpipe;

@@ -118,9 +118,8 @@ constexpr size_t kKeptCommandBuffer = 256 * 1024;
 
 // The value's magnitude m is written as 6-bit groups of m / 16 (0x40 + group,
 // most significant first, no leading zero groups) and a last byte
-// 0x20 + 0x10 * (value >= 0) + m % 16.
-// The bytes are built back to front in a stack buffer and copied at once:
-// this runs for every number of every command.
+// 0x20 + 0x10 * (value >= 0) + m % 16. This runs for every number of every
+// command.
 size_t EncodeParam(char *dest, int value) {
   uint32_t m = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   // The length is known first, so the bytes go straight to dest: the

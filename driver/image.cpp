@@ -28,8 +28,8 @@ OpvpFix AddFix(int64_t a, int64_t b) {
   return static_cast<OpvpFix>(s);
 }
 
-// Rows of at least this many bytes in all that lie back to back in the
-// host's data are written from there instead of being copied first.
+// Row data of at least this many bytes (rows back to back in all, or each
+// single row) is written from the host's data instead of being copied first.
 constexpr int64_t kDirectRows = 4096;
 
 // Writes out (the commands before the data), then the one-call block:

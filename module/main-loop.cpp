@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frame-fields.h"
 #include "module/module.h"
 #include "module/privileges.h"
 
@@ -133,12 +134,6 @@ void drop_payload(CommandReader &cmd, int len) {
   }
 }
 
-// Stores a little-endian 16-bit field of a frame header.
-void put_short(uint8_t *p, int value) {
-  p[0] = static_cast<uint8_t>(value & 0xff);
-  p[1] = static_cast<uint8_t>((value >> 8) & 0xff);
-}
-
 // Writes a response frame. Answers without payload (every SendData) are
 // built on the stack; the rest in a buffer of their own.
 void send_response(int fd, int16_t id, int result, const void *payload, size_t len) {
@@ -149,9 +144,9 @@ void send_response(int fd, int16_t id, int result, const void *payload, size_t l
     large.resize(len + 6);
     frame = large.data();
   }
-  put_short(frame, id);
-  put_short(frame + 2, result);
-  put_short(frame + 4, static_cast<int>(len));
+  put_le16(frame, id);
+  put_le16(frame + 2, result);
+  put_le16(frame + 4, static_cast<int>(len));
   if (len > 0) std::memcpy(frame + 6, payload, len);
   if (write_all(fd, frame, len + 6) < 0) {
     std::fputs("DEBUG: send_response: Error\n", stderr);
@@ -262,8 +257,8 @@ bool read_header(CommandReader &cmd, int16_t *id, int16_t *len) {
     return false;
   }
   if (got < 4) return false;  // end of the command pipe
-  *id = static_cast<int16_t>(static_cast<uint16_t>(header[0] | (header[1] << 8)));
-  *len = static_cast<int16_t>(static_cast<uint16_t>(header[2] | (header[3] << 8)));
+  *id = get_le16(header);
+  *len = get_le16(header + 2);
   return true;
 }
 
