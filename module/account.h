@@ -3,11 +3,13 @@
 //
 // The files live in the account directory (a build setting): "status" holds
 // one line per print queue with its accounting status, "<user>.conf" one
-// section per queue with that user's credentials. The lookup runs with a
-// raised effective user id and picks a file by a name taken from the job, so
-// it refuses symbolic links, files not owned by the user they name (or root),
+// section per queue with that user's credentials. The files are read with
+// the privileges of the module's owner and by a name taken from outside, so
+// the reader refuses symbolic links, files not owned by the user they name (or root),
 // files writable by group or others, and names the submitting process may
-// not claim. Credentials never reach any message.
+// not claim. The account directory must be root's and writable by others
+// only with the sticky bit; the status file root's and writable by root
+// only. Credentials never reach any message.
 #ifndef TELV_MODULE_ACCOUNT_H
 #define TELV_MODULE_ACCOUNT_H
 
@@ -65,17 +67,25 @@ int read_account_status(const std::string &dir, std::string_view queue);
 bool read_account_entry(const std::string &dir, const std::string &user, std::string_view queue,
                         AccountEntry *entry);
 
+// Environment variable in which the print system's filter names the user it
+// authenticated for the job. Only a module run by the filter user reads it;
+// it travels outside the attribute string, which a document can change.
+constexpr const char *kAuthUserVariable = "TELV_AUTH_USER";
+
 // Who asks for a lookup and where: the module's real uid, the account
-// directory, the print system's filter user and the queue name (PRINTER).
+// directory, the print system's filter user, the user the filter vouches
+// for (kAuthUserVariable) and the queue name (PRINTER).
 struct AccountContext {
   uid_t real_uid = 0;
   std::string dir;
   std::string filter_user;
+  std::string authenticated_user;
   const char *queue = nullptr;
 };
 
 // True when a process with `real_uid` may use the credentials of `job_user`:
-// it is root, the filter user, or that user.
+// it is root; it is the filter user and `job_user` is the authenticated user;
+// or it is that user.
 bool account_user_permitted(const AccountContext &ctx, const char *job_user);
 
 // The account lookups without any change of privileges: fills dept_id,
@@ -83,15 +93,16 @@ bool account_user_permitted(const AccountContext &ctx, const char *job_user);
 // from QXJobUser, QXJobExecMode and the accounting options.
 void account_lookups_in(const option_list *opts, const AccountContext &ctx, job_params *params);
 
-// The account lookups of StartOutput: raises the effective uid for the
-// lookups, then sets every user and group id to the real one for good.
-// Returns 0, or -1 when the ids could not be dropped: the caller must then
-// end the job.
-int account_lookups(const option_list *opts, job_params *params);
+// Called once at start, before any input is read and while the process may
+// still hold the privileges of its set-user-id owner: for a caller other
+// than root, reads the queue's status and the section of the one user that
+// caller may speak for (see account_user_permitted), so that every id can be
+// dropped for good right after. Root's lookups are left to StartOutput.
+void account_prepare();
 
-// Sets real, effective and saved user and group ids to the real ones and
-// checks the result. 0 on success, -1 otherwise.
-int account_drop_privileges();
+// The account lookups of StartOutput: from what account_prepare read (the
+// job's QXJobUser must be the user read then), or for root from the files.
+void account_lookups(const option_list *opts, job_params *params);
 
 }  // namespace telv::module
 

@@ -25,6 +25,13 @@
 #    (PCUPS_RUN/account is the account folder, PCUPS_RUN/out the queues'
 #    file: devices); its exit status is the wrapper's.
 #
+# The access policy of the scheduler: by default every operation is open to
+# everyone. With PCUPS_POLICY=stock set before pcups_setup (or the wrapper),
+# the operation policies of the system's stock cupsd.conf are used instead,
+# with its "DefaultAuthType Basic": the "default" policy, which trusts the
+# user name a client claims, and the "authenticated" policy, which a queue
+# selects with -o printer-op-policy=authenticated.
+#
 # Exit status 77 (skipped) when not run as root (cupsd checks that filters
 # are root's and the job module must be set-user-id root) or when a program
 # of CUPS is missing.
@@ -180,19 +187,31 @@ MaxLogSize 0
 WebInterface No
 Browsing Off
 BrowseLocalProtocols none
-DefaultAuthType None
 PreserveJobHistory Yes
 <Location />
   Order allow,deny
   Allow 127.0.0.1
   Allow @LOCAL
 </Location>
+EOF
+  if [ "${PCUPS_POLICY:-open}" = stock ]; then
+    local stock=/usr/share/cups/cupsd.conf.default
+    if [ ! -r "$stock" ]; then
+      echo "SKIP: the stock cupsd.conf ($stock) is not installed"
+      exit 77
+    fi
+    echo "DefaultAuthType Basic" >>"$PCUPS_RUN/conf/cupsd.conf"
+    sed -n '/^<Policy /,/^<\/Policy>/p' "$stock" >>"$PCUPS_RUN/conf/cupsd.conf"
+  else
+    cat >>"$PCUPS_RUN/conf/cupsd.conf" <<EOF
+DefaultAuthType None
 <Policy default>
   <Limit All>
     Order deny,allow
   </Limit>
 </Policy>
 EOF
+  fi
   cat >"$PCUPS_RUN/conf/cups-files.conf" <<EOF
 ServerRoot $PCUPS_RUN/conf
 ServerBin $PCUPS_RUN/serverbin
