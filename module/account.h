@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/auth-user.h"
 #include "common/option-list.h"
 #include "module/job-params.h"
 
@@ -67,10 +68,8 @@ int read_account_status(const std::string &dir, std::string_view queue);
 bool read_account_entry(const std::string &dir, const std::string &user, std::string_view queue,
                         AccountEntry *entry);
 
-// Environment variable in which the print system's filter names the user it
-// authenticated for the job. Only a module run by the filter user reads it;
-// it travels outside the attribute string, which a document can change.
-constexpr const char *kAuthUserVariable = "TELV_AUTH_USER";
+// The user the filter vouches for comes in telv::kAuthUserVariable.
+using telv::kAuthUserVariable;
 
 // Who asks for a lookup and where: the module's real uid, the account
 // directory, the print system's filter user, the user the filter vouches
