@@ -1,10 +1,13 @@
 // The installed module program (set-user-id root) run by ordinary users and
 // by the filter user: no id of root is left once it may read input, and an
 // id change that fails ends it before it writes anything.
+#include "module/privileges.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -133,6 +136,39 @@ TEST_F(InstalledModule, FailingIdChangeEndsTheModuleBeforeItWritesAnything) {
   EXPECT_TRUE(module_test::read_file(out_path_).empty());
   Bytes message = module_test::read_file(err_path);
   EXPECT_NE(std::string(message.begin(), message.end()).find("cannot give up"), std::string::npos);
+}
+
+// The drop checks what the calls did, not only what they returned: calls
+// that report success but leave an id of root's count as a failure. Run in
+// a child that holds real uid 1 with effective and saved uid 0, as the
+// installed module does at start.
+TEST(DropPrivileges, SucceedsOnlyWhenEveryIdIsTheRealOne) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to take the ids of a set-user-id program";
+  using telv::module::IdCalls;
+  struct Case {
+    const char *name;
+    IdCalls calls;
+    int expected;
+  };
+  const Case cases[] = {
+      {"real calls", IdCalls{setresgid, setresuid}, 0},
+      {"group change fails", IdCalls{[](gid_t, gid_t, gid_t) { return -1; }, setresuid}, -1},
+      {"user change fails", IdCalls{setresgid, [](uid_t, uid_t, uid_t) { return -1; }}, -1},
+      {"user change claims success but does nothing",
+       IdCalls{setresgid, [](uid_t, uid_t, uid_t) { return 0; }}, -1},
+  };
+  for (const Case &c : cases) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setresgid(1, 0, 0) != 0 || setresuid(1, 0, 0) != 0) _exit(100);
+      _exit(telv::module::drop_privileges_for_good(c.calls) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.expected == 0 ? 0 : 1) << c.name;
+  }
 }
 
 }  // namespace

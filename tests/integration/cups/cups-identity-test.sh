@@ -135,12 +135,12 @@ if [ "$JOB_STATE" = aborted ]; then
   expect "open: a clear error line" "$(pcups_job_log)" \
     "Not printed: .*did not authenticate .{0,2}bin.*printer-op-policy=authenticated"
   expect_not "open: no QXJobUser passed on" "$(pcups_job_log)" "QXJobUser="
-  if [ -s "$PCUPS_RUN/out/job$JOB_ID.telv" ]; then
-    decode open
-    never_bin open
-  fi
 else
   fail "open: the unauthenticated job ended $JOB_STATE"
+fi
+if [ -s "$PCUPS_RUN/out/job$JOB_ID.telv" ]; then
+  decode open
+  never_bin open
 fi
 
 echo "== no sanitizer reports"
