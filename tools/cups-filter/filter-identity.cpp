@@ -19,23 +19,38 @@ int queue_account_status(const std::string &dir, const char *queue) {
   return telv::module::read_account_status(dir, queue);
 }
 
-std::string credentials_refusal(const std::string &attributes, int queue_status) {
-  // The last QXJobExecMode of the attribute string counts, as in the module.
-  bool secured = false;
-  std::string_view rest = attributes;
-  while (!rest.empty()) {
-    size_t end = rest.find(';');
-    std::string_view pair = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    constexpr std::string_view kKey = "QXJobExecMode=";
-    if (pair.size() >= kKey.size() && strncasecmp(pair.data(), kKey.data(), kKey.size()) == 0) {
-      std::string_view value = pair.substr(kKey.size());
-      secured = value.size() == 7 && strncasecmp(value.data(), "secured", 7) == 0;
-    }
+namespace {
+
+// The last value of `key` (compared without case) in a key=value;... string.
+std::string_view attribute_value(std::string_view attributes, std::string_view key) {
+  std::string_view found;
+  while (!attributes.empty()) {
+    size_t end = attributes.find(';');
+    std::string_view pair = attributes.substr(0, end);
+    attributes = end == std::string_view::npos ? std::string_view() : attributes.substr(end + 1);
+    if (pair.size() > key.size() && pair[key.size()] == '=' &&
+        strncasecmp(pair.data(), key.data(), key.size()) == 0)
+      found = pair.substr(key.size() + 1);
   }
-  if (queue_status == 1) return "this printer charges every job to a department";
+  return found;
+}
+
+bool value_is(std::string_view attributes, std::string_view key, std::string_view value) {
+  std::string_view v = attribute_value(attributes, key);
+  return v.size() == value.size() && strncasecmp(v.data(), value.data(), v.size()) == 0;
+}
+
+}  // namespace
+
+std::string credentials_refusal(const std::string &attributes, int queue_status) {
+  // Mono jobs on a colour device may be exempt from department accounting;
+  // the job module then charges nobody.
+  bool exempt = value_is(attributes, "QXDisableJobAccountingBW", "true") &&
+                value_is(attributes, "QXColorMode", "mono") &&
+                value_is(attributes, "ColorDevice", "true");
+  if (queue_status == 1 && !exempt) return "this printer charges every job to a department";
   if (queue_status == 2) return "this printer asks every job for its user's credentials";
-  if (secured) return "secured printing";
+  if (value_is(attributes, "QXJobExecMode", "secured")) return "secured printing";
   return "";
 }
 

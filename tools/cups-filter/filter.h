@@ -41,8 +41,9 @@ std::string authenticated_user(const FilterArgs &args, const char *auth_username
 int queue_account_status(const std::string &dir, const char *queue);
 
 // Why a job that nobody authenticated cannot be printed: the queue accounts
-// its jobs (`queue_status` 1 or 2) or the job asks for secured printing
-// (QXJobExecMode=secured in `attributes`). Empty when it can be printed.
+// its jobs (`queue_status` 1, unless the job is a mono job exempt from it,
+// or 2) or the job asks for secured printing (QXJobExecMode=secured in
+// `attributes`). Empty when it can be printed.
 std::string credentials_refusal(const std::string &attributes, int queue_status);
 
 // Reads argv into args. Returns false with a message in error when the

@@ -47,6 +47,13 @@ TEST(FilterIdentity, JobsThatNeedCredentialsAreNamed) {
       {"QXDocName=QXJobExecMode=secured", 0, false},            // a value, not the key
       {"PageSize=A4", 1, true},
       {"PageSize=A4", 2, true},
+      // The exemption of mono jobs from department accounting.
+      {"QXDisableJobAccountingBW=True;QXColorMode=Mono;ColorDevice=true", 1, false},
+      {"QXDisableJobAccountingBW=True;QXColorMode=Mono;ColorDevice=true", 2, true},
+      {"QXDisableJobAccountingBW=True;QXColorMode=color;ColorDevice=true", 1, true},
+      {"QXDisableJobAccountingBW=True;QXColorMode=Mono;ColorDevice=false", 1, true},
+      {"QXDisableJobAccountingBW=True;QXColorMode=Mono;ColorDevice=true;QXJobExecMode=secured", 1,
+       true},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(!telv::filter::credentials_refusal(c.attributes, c.queue_status).empty(), c.refused)
