@@ -50,20 +50,28 @@ std::optional<uid_t> uid_of(const char *name) {
 
 }  // namespace
 
+namespace {
+
+bool is_filter_user(const AccountContext &ctx) {
+  return !ctx.filter_user.empty() && uid_of(ctx.filter_user.c_str()) == ctx.real_uid;
+}
+
+}  // namespace
+
 bool account_user_permitted(const AccountContext &ctx, const char *job_user) {
   if (ctx.real_uid == 0) return true;
   // The filter user speaks only for the user the print system authenticated
   // (handed over in the environment, out of the document's reach); any
   // other caller only for itself.
-  if (!ctx.filter_user.empty() && uid_of(ctx.filter_user.c_str()) == ctx.real_uid)
+  if (is_filter_user(ctx))
     return !ctx.authenticated_user.empty() && ctx.authenticated_user == job_user;
   return uid_of(job_user) == ctx.real_uid;
 }
 
 namespace {
 
-// Reads the status of the queue and the section of one user; `read_entry`
-// is called at most once, with the job's user.
+// Fills the accounting fields of `params` from the queue's `status` and the
+// job user's section, which `read_entry` reads at most once, on demand.
 template <typename ReadEntry>
 void apply_lookups(const option_list *opts, const std::string &job_user, int status,
                    ReadEntry read_entry, job_params *params) {
@@ -135,8 +143,7 @@ AccountContext process_context() {
 // The one user whose credentials a caller other than root may use: for the
 // filter user the authenticated user (or none), else the caller itself.
 std::string permitted_user(const AccountContext &ctx) {
-  if (!ctx.filter_user.empty() && uid_of(ctx.filter_user.c_str()) == ctx.real_uid)
-    return ctx.authenticated_user;
+  if (is_filter_user(ctx)) return ctx.authenticated_user;
   const struct passwd *pw = getpwuid(ctx.real_uid);
   return pw != nullptr ? pw->pw_name : "";
 }
