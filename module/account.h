@@ -5,11 +5,11 @@
 // one line per print queue with its accounting status, "<user>.conf" one
 // section per queue with that user's credentials. The files are read with
 // the privileges of the module's owner and by a name taken from outside, so
-// the reader refuses symbolic links, files not owned by the user they name (or root),
-// files writable by group or others, and names the submitting process may
-// not claim. The account directory must be root's and writable by others
-// only with the sticky bit; the status file root's and writable by root
-// only. Credentials never reach any message.
+// the reader refuses symbolic links, files not owned by the user they name
+// (or root), files writable by group or others, and names the calling
+// process may not claim. The account directory must be root's and writable
+// by others only with the sticky bit; the status file root's and writable by
+// root only. Credentials never reach any message.
 #ifndef TELV_MODULE_ACCOUNT_H
 #define TELV_MODULE_ACCOUNT_H
 
@@ -58,13 +58,14 @@ bool account_user_name_valid(std::string_view name);
 
 // Status of `queue` in the status file of `dir`: the first line equal to
 // "<queue>ON</queue>", "<queue>U_ON</queue>" or "<queue>OFF</queue>" gives
-// 1, 2 or 0; no such line or no readable file gives 0.
+// 1, 2 or 0; no such line, no readable file, a file that is not root's or
+// that others may write, or a directory others control gives 0.
 int read_account_status(const std::string &dir, std::string_view queue);
 
 // Reads the section of `queue` from the user file of `user` in `dir` into
 // `entry`. True when the section's opening line was found. The file must be
 // a regular file (no symbolic link) owned by that user or by root and not
-// writable by group or others.
+// writable by group or others, in a directory that only root controls.
 bool read_account_entry(const std::string &dir, const std::string &user, std::string_view queue,
                         AccountEntry *entry);
 
