@@ -48,6 +48,16 @@ bool open_nofollow(const std::string &path, Fd *file, struct stat *st) {
   return true;
 }
 
+// True when the account directory is a directory (no symbolic link) owned
+// by root that nobody else can change, or that others may only add to under
+// the sticky bit (mode 1733: users create their own files, which nobody else
+// can then remove or replace).
+bool directory_trusted(const std::string &dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
 // Reads a whole file (up to kMaxFileSize bytes).
 std::string read_all(int fd) {
   std::string content;
@@ -144,9 +154,13 @@ bool account_user_name_valid(std::string_view name) {
 int read_account_status(const std::string &dir, std::string_view queue) {
   std::string path = dir + "/status";
   if (path.size() > kMaxPath) return ACCOUNT_NONE;
+  if (!directory_trusted(dir)) return ACCOUNT_NONE;
   Fd file;
   struct stat st {};
-  if (!open_nofollow(path, &file, &st) || !S_ISREG(st.st_mode)) return ACCOUNT_NONE;
+  // Only root decides which queue is accounted.
+  if (!open_nofollow(path, &file, &st) || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return ACCOUNT_NONE;
   struct StatusRow {
     const char *word;
     int mode;
@@ -167,7 +181,7 @@ bool read_account_entry(const std::string &dir, const std::string &user, std::st
                         AccountEntry *entry) {
   if (!account_user_name_valid(user)) return false;
   std::string path = dir + "/" + user + ".conf";
-  if (path.size() > kMaxPath) return false;
+  if (path.size() > kMaxPath || !directory_trusted(dir)) return false;
   Fd file;
   struct stat st {};
   if (!open_nofollow(path, &file, &st)) {

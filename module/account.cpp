@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "module/module-settings.h"
@@ -49,30 +50,36 @@ std::optional<uid_t> uid_of(const char *name) {
 
 }  // namespace
 
+namespace {
+
+bool is_filter_user(const AccountContext &ctx) {
+  return !ctx.filter_user.empty() && uid_of(ctx.filter_user.c_str()) == ctx.real_uid;
+}
+
+}  // namespace
+
 bool account_user_permitted(const AccountContext &ctx, const char *job_user) {
   if (ctx.real_uid == 0) return true;
-  if (!ctx.filter_user.empty() && uid_of(ctx.filter_user.c_str()) == ctx.real_uid) return true;
+  // The filter user speaks only for the user the print system authenticated
+  // (handed over in the environment, out of the document's reach); any
+  // other caller only for itself.
+  if (is_filter_user(ctx))
+    return !ctx.authenticated_user.empty() && ctx.authenticated_user == job_user;
   return uid_of(job_user) == ctx.real_uid;
 }
 
-void account_lookups_in(const option_list *opts, const AccountContext &ctx, job_params *params) {
-  std::optional<std::string> job_user = option_value(opts, "QXJobUser");
-  if (!job_user || ctx.queue == nullptr) {
-    params->account_mode = ACCOUNT_NONE;
-    no_department(params);
-    return;
-  }
-  params->account_mode = read_account_status(ctx.dir, ctx.queue);
+namespace {
 
-  // The user file is read at most once; a user the process may not speak for
-  // is treated as having no account file.
-  const char *user = job_user->c_str();
+// Fills the accounting fields of `params` from the queue's `status` and the
+// job user's section, which `read_entry` reads at most once, on demand.
+template <typename ReadEntry>
+void apply_lookups(const option_list *opts, const std::string &job_user, int status,
+                   ReadEntry read_entry, job_params *params) {
+  params->account_mode = status;
   AccountEntry entry;
   std::optional<bool> found;
   auto lookup = [&]() {
-    if (!found)
-      found =
-          account_user_permitted(ctx, user) && read_account_entry(ctx.dir, user, ctx.queue, &entry);
+    if (!found) found = read_entry(job_user, &entry);
     return *found;
   };
 
@@ -104,30 +111,95 @@ void account_lookups_in(const option_list *opts, const AccountContext &ctx, job_
   }
 }
 
-int account_drop_privileges() {
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) return -1;
-  uid_t ru, eu, su;
-  gid_t rg, eg, sg;
-  if (getresuid(&ru, &eu, &su) != 0 || getresgid(&rg, &eg, &sg) != 0) return -1;
-  if (ru != uid || eu != uid || su != uid || rg != gid || eg != gid || sg != gid) return -1;
-  return 0;
+void no_accounting(job_params *params) {
+  params->account_mode = ACCOUNT_NONE;
+  no_department(params);
 }
 
-int account_lookups(const option_list *opts, job_params *params) {
+// What a process other than root's may use, read before any input while
+// the process still had the privileges of its owner: the queue's status and
+// the section of the one user it may speak for.
+struct AccountSnapshot {
+  bool queue_known = false;
+  int status = ACCOUNT_NONE;
+  std::string user;
+  bool found = false;
+  AccountEntry entry;
+};
+
+std::unique_ptr<AccountSnapshot> g_snapshot;
+
+AccountContext process_context() {
   AccountContext ctx;
   ctx.real_uid = getuid();
   ctx.dir = account_dir();
   ctx.filter_user = filter_user();
   ctx.queue = std::getenv("PRINTER");
-  // Installed set-user-id, the module may read the protected account files;
-  // otherwise this fails and the files are read as the submitting user.
-  if (seteuid(0) != 0) {
-    // Nothing to undo; the lookups run with the ids the process has.
+  const char *authenticated = std::getenv(kAuthUserVariable);
+  if (authenticated != nullptr) ctx.authenticated_user = authenticated;
+  return ctx;
+}
+
+// The one user whose credentials a caller other than root may use: for the
+// filter user the authenticated user (or none), else the caller itself.
+std::string permitted_user(const AccountContext &ctx) {
+  if (is_filter_user(ctx)) return ctx.authenticated_user;
+  const struct passwd *pw = getpwuid(ctx.real_uid);
+  return pw != nullptr ? pw->pw_name : "";
+}
+
+void copy_entry(const AccountEntry &from, AccountEntry *to) {
+  to->dept_id = from.dept_id;
+  to->dept_password = from.dept_password;
+  to->auth_user = from.auth_user;
+  to->auth_password = from.auth_password;
+  to->secured_user = from.secured_user;
+  to->secured_password = from.secured_password;
+}
+
+}  // namespace
+
+void account_lookups_in(const option_list *opts, const AccountContext &ctx, job_params *params) {
+  std::optional<std::string> job_user = option_value(opts, "QXJobUser");
+  if (!job_user || ctx.queue == nullptr) return no_accounting(params);
+  // A user the process may not speak for is treated as having no file.
+  apply_lookups(
+      opts, *job_user, read_account_status(ctx.dir, ctx.queue),
+      [&](const std::string &user, AccountEntry *entry) {
+        return account_user_permitted(ctx, user.c_str()) &&
+               read_account_entry(ctx.dir, user, ctx.queue, entry);
+      },
+      params);
+}
+
+void account_prepare() {
+  g_snapshot.reset();
+  AccountContext ctx = process_context();
+  if (ctx.real_uid == 0) return;  // root reads at StartOutput, for any user
+  auto snapshot = std::make_unique<AccountSnapshot>();
+  if (ctx.queue != nullptr) {
+    snapshot->queue_known = true;
+    snapshot->status = read_account_status(ctx.dir, ctx.queue);
+    snapshot->user = permitted_user(ctx);
+    if (!snapshot->user.empty())
+      snapshot->found = read_account_entry(ctx.dir, snapshot->user, ctx.queue, &snapshot->entry);
   }
-  account_lookups_in(opts, ctx, params);
-  return account_drop_privileges();
+  g_snapshot = std::move(snapshot);
+}
+
+void account_lookups(const option_list *opts, job_params *params) {
+  if (!g_snapshot) return account_lookups_in(opts, process_context(), params);
+  std::optional<std::string> job_user = option_value(opts, "QXJobUser");
+  if (!job_user || !g_snapshot->queue_known) return no_accounting(params);
+  const AccountSnapshot &snapshot = *g_snapshot;
+  apply_lookups(
+      opts, *job_user, snapshot.status,
+      [&](const std::string &user, AccountEntry *entry) {
+        if (!snapshot.found || user != snapshot.user) return false;
+        copy_entry(snapshot.entry, entry);
+        return true;
+      },
+      params);
 }
 
 }  // namespace telv::module

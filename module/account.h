@@ -3,11 +3,13 @@
 //
 // The files live in the account directory (a build setting): "status" holds
 // one line per print queue with its accounting status, "<user>.conf" one
-// section per queue with that user's credentials. The lookup runs with a
-// raised effective user id and picks a file by a name taken from the job, so
-// it refuses symbolic links, files not owned by the user they name (or root),
-// files writable by group or others, and names the submitting process may
-// not claim. Credentials never reach any message.
+// section per queue with that user's credentials. The files are read with
+// the privileges of the module's owner and by a name taken from outside, so
+// the reader refuses symbolic links, files not owned by the user they name
+// (or root), files writable by group or others, and names the calling
+// process may not claim. The account directory must be root's and writable
+// by others only with the sticky bit; the status file root's and writable by
+// root only. Credentials never reach any message.
 #ifndef TELV_MODULE_ACCOUNT_H
 #define TELV_MODULE_ACCOUNT_H
 
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/auth-user.h"
 #include "common/option-list.h"
 #include "module/job-params.h"
 
@@ -55,27 +58,34 @@ bool account_user_name_valid(std::string_view name);
 
 // Status of `queue` in the status file of `dir`: the first line equal to
 // "<queue>ON</queue>", "<queue>U_ON</queue>" or "<queue>OFF</queue>" gives
-// 1, 2 or 0; no such line or no readable file gives 0.
+// 1, 2 or 0; no such line, no readable file, a file that is not root's or
+// that others may write, or a directory others control gives 0.
 int read_account_status(const std::string &dir, std::string_view queue);
 
 // Reads the section of `queue` from the user file of `user` in `dir` into
 // `entry`. True when the section's opening line was found. The file must be
 // a regular file (no symbolic link) owned by that user or by root and not
-// writable by group or others.
+// writable by group or others, in a directory that only root controls.
 bool read_account_entry(const std::string &dir, const std::string &user, std::string_view queue,
                         AccountEntry *entry);
 
+// The user the filter vouches for comes in telv::kAuthUserVariable.
+using telv::kAuthUserVariable;
+
 // Who asks for a lookup and where: the module's real uid, the account
-// directory, the print system's filter user and the queue name (PRINTER).
+// directory, the print system's filter user, the user the filter vouches
+// for (kAuthUserVariable) and the queue name (PRINTER).
 struct AccountContext {
   uid_t real_uid = 0;
   std::string dir;
   std::string filter_user;
+  std::string authenticated_user;
   const char *queue = nullptr;
 };
 
 // True when a process with `real_uid` may use the credentials of `job_user`:
-// it is root, the filter user, or that user.
+// it is root; it is the filter user and `job_user` is the authenticated user;
+// or it is that user.
 bool account_user_permitted(const AccountContext &ctx, const char *job_user);
 
 // The account lookups without any change of privileges: fills dept_id,
@@ -83,15 +93,16 @@ bool account_user_permitted(const AccountContext &ctx, const char *job_user);
 // from QXJobUser, QXJobExecMode and the accounting options.
 void account_lookups_in(const option_list *opts, const AccountContext &ctx, job_params *params);
 
-// The account lookups of StartOutput: raises the effective uid for the
-// lookups, then sets every user and group id to the real one for good.
-// Returns 0, or -1 when the ids could not be dropped: the caller must then
-// end the job.
-int account_lookups(const option_list *opts, job_params *params);
+// Called once at start, before any input is read and while the process may
+// still hold the privileges of its set-user-id owner: for a caller other
+// than root, reads the queue's status and the section of the one user that
+// caller may speak for (see account_user_permitted), so that every id can be
+// dropped for good right after. Root's lookups are left to StartOutput.
+void account_prepare();
 
-// Sets real, effective and saved user and group ids to the real ones and
-// checks the result. 0 on success, -1 otherwise.
-int account_drop_privileges();
+// The account lookups of StartOutput: from what account_prepare read (the
+// job's QXJobUser must be the user read then), or for root from the files.
+void account_lookups(const option_list *opts, job_params *params);
 
 }  // namespace telv::module
 

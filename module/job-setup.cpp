@@ -18,15 +18,12 @@ namespace {
 
 constexpr int32_t kModel2Collates = 0x80;  // model_method2 bit 7: module-side collation
 
-// Opens the collation file "qxpkmod_<pid>" (read-write, owner only).
-void open_collation_file(Module &module) {
+// Opens the collation file: a file without a name, so that nobody can
+// plant, read or replace it. False when it cannot be had.
+bool open_collation_file(Module &module) {
   close_collation_file(module);
-  char name[64];
-  std::snprintf(name, sizeof name, "qxpkmod_%d", static_cast<int>(::getpid()));
-  std::string path;
-  int fd = create_temp_file(name, O_RDWR, 0600, &path);
-  module.params.collate_fd = fd;
-  if (fd >= 0) module.collate_path = path;
+  module.params.collate_fd = create_anonymous_temp_file();
+  return module.params.collate_fd >= 0;
 }
 
 // Opens the debug copy "qxpkmodule_debug_<local time>.prn" (write-only for
@@ -55,7 +52,7 @@ bool collate_value_collates(const std::string &value) {
 
 }  // namespace
 
-void setup_job_params(Module &module) {
+int setup_job_params(Module &module) {
   const option_list *options = module.options;
   job_params &params = module.params;
   params.model_method = static_cast<int32_t>(option_decimal(options, "QXModelMethod", 0));
@@ -70,7 +67,12 @@ void setup_job_params(Module &module) {
   auto collate = option_value(options, "Collate");
   if (copies && decimal_value(*copies) > 1 && collate) {
     if (collate_value_collates(*collate) && (params.model_method2 & kModel2Collates) != 0) {
-      open_collation_file(module);
+      // The module makes the copies from this file; without it the job
+      // would come out once, so it fails instead.
+      if (!open_collation_file(module)) {
+        std::fputs("DEBUG:StartOutput  cannot create the collation file\n", stderr);
+        return -1;
+      }
     } else {
       close_collation_file(module);
     }
@@ -79,6 +81,7 @@ void setup_job_params(Module &module) {
   if (params.debug_fd > 0) ::close(params.debug_fd);
   params.debug_fd = 0;
   if (option_value(options, "QX_Qxpkmodule_DebugMode")) open_debug_copy(module);
+  return 0;
 }
 
 }  // namespace telv::module

@@ -13,8 +13,9 @@ namespace telv::module {
 
 // Fills the job parameter block from the option store, performs the
 // account lookups and opens the collation file and the debug copy when the
-// job asks for them.
-void setup_job_params(Module &module);
+// job asks for them. -1 when the job needs module-side collation and its
+// file cannot be created.
+int setup_job_params(Module &module);
 
 // The device information block: attribute 2478 with ten name/value items.
 Attribute device_information_block(const option_list *options);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/frame-fields.h"
+#include "module/account.h"
 #include "module/module.h"
 #include "module/privileges.h"
 
@@ -302,7 +303,14 @@ void serve(Module &module, Arguments &args) {
 }  // namespace
 
 int module_main(int argc, char **argv) {
-  lower_effective_uid();
+  // Before any input: what the account lookups may need is read with the
+  // owner's privileges, then every id becomes the caller's for good. A
+  // failure ends the program before it writes anything.
+  account_prepare();
+  if (drop_privileges_for_good() != 0) {
+    std::fputs("DEBUG: qxpkmodule: cannot give up the set-user-id privileges; stopping\n", stderr);
+    return 1;
+  }
   if (argc < 2) return 1;
   // A driver that dies must end the module through the end of the command
   // pipe (with its clean-up), not through a signal on the next write.

@@ -30,8 +30,6 @@ void close_collation_file(Module &module) {
   if (module.params.collate_fd < 0) return;
   ::close(module.params.collate_fd);
   module.params.collate_fd = -1;
-  if (!module.collate_path.empty()) ::unlink(module.collate_path.c_str());
-  module.collate_path.clear();
 }
 
 }  // namespace telv::module

@@ -35,8 +35,7 @@ struct Module {
   int buffered = 0;
   int16_t new_page = 0;
   job_params params{};
-  std::string collate_path;  // name of the collation file while it is open
-  int option_log_fd = -1;    // the option-list log, kept open once created
+  int option_log_fd = -1;  // the option-list log, kept open once created
 };
 
 // Creates the module object; nothing when memory runs out (after printing
@@ -61,7 +60,7 @@ std::string page_info_text(const PageInfo &info);
 // disabled. Returns the result of writing to the output (0 when disabled).
 long write_unit(const Module &module, const OutChain &unit);
 
-// Closes the collation file and removes it, if one is open.
+// Closes the collation file (which has no name), if one is open.
 void close_collation_file(Module &module);
 
 }  // namespace telv::module

@@ -28,8 +28,11 @@ int start_output(Module &module) {
   PrintQuality quality;
   DeviceSettings device;
 
-  setup_job_params(module);
   job_params &params = module.params;
+  if (setup_job_params(module) != 0) {
+    params.output_disabled = -1;
+    return -1;
+  }
   if (evaluate_job_section(module.options, params, job) != 0) {
     std::fputs("DEBUG:StartOutput  set_params_error\n", stderr);
     params.output_disabled = -1;

@@ -24,10 +24,7 @@ constexpr uint8_t kExecPrint = 1;
 // afterwards. A module that cannot drop them ends the job: nothing more is
 // written, and the job identity fails.
 void lookup_job_accounts(const option_list *options, job_params &params) {
-  if (account_lookups(options, &params) != 0) {
-    std::fputs("DEBUG: account lookup: privileges could not be dropped\n", stderr);
-    params.output_disabled = -1;
-  }
+  account_lookups(options, &params);
 }
 
 int evaluate_job_section(const option_list *options, const job_params &params,

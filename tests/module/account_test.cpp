@@ -93,9 +93,11 @@ class AccountDir : public ::testing::Test {
     return path;
   }
 
-  AccountContext context(uid_t real_uid = 0, const char *queue = "lp1") const {
+  AccountContext context(uid_t real_uid = 0, const char *queue = "lp1",
+                         const std::string &authenticated = "") const {
     AccountContext ctx;
     ctx.real_uid = real_uid;
+    ctx.authenticated_user = authenticated;
     ctx.dir = dir_;
     ctx.filter_user = "lp";
     ctx.queue = queue;
@@ -244,6 +246,7 @@ struct LookupCase {
   int account_mode;
   std::string auth_user;
   std::string secured_password;
+  std::string authenticated = "";  // the user the filter vouches for
 };
 
 TEST_F(AccountDir, LookupsFillTheJobParameterBlock) {
@@ -286,7 +289,7 @@ TEST_F(AccountDir, LookupsFillTheJobParameterBlock) {
        0,
        "",
        "0012345678"},
-      {"filter user may claim any user",
+      {"filter user: the authenticated user",
        "<lp1>ON</lp1>\n",
        {{"QXJobUser", "daemon"}},
        kLpUid,
@@ -294,7 +297,27 @@ TEST_F(AccountDir, LookupsFillTheJobParameterBlock) {
        7654321,
        1,
        "",
+       "",
+       "daemon"},
+      {"filter user: no authenticated user",
+       "<lp1>ON</lp1>\n",
+       {{"QXJobUser", "daemon"}},
+       kLpUid,
+       none,
+       0,
+       1,
+       "",
        ""},
+      {"filter user: job names another user than the authenticated one",
+       "<lp1>U_ON</lp1>\n",
+       {{"QXJobUser", "daemon"}, {"QXJobExecMode", "secured"}},
+       kLpUid,
+       0,
+       0,
+       2,
+       "",
+       "",
+       "bin"},
       {"a user may claim itself",
        "<lp1>U_ON</lp1>\n",
        {{"QXJobUser", "daemon"}, {"QXJobExecMode", "secured"}},
@@ -329,7 +352,7 @@ TEST_F(AccountDir, LookupsFillTheJobParameterBlock) {
     for (const auto &[k, v] : c.options) option_list_add(&head, k, v, 0);
     test::Options opts(head);
     job_params params{};
-    account_lookups_in(opts.get(), context(c.real_uid), &params);
+    account_lookups_in(opts.get(), context(c.real_uid, "lp1", c.authenticated), &params);
     EXPECT_EQ(params.dept_id, c.dept_id) << c.name;
     EXPECT_EQ(params.dept_password, c.dept_password) << c.name;
     EXPECT_EQ(params.account_mode, c.account_mode) << c.name;
@@ -338,6 +361,46 @@ TEST_F(AccountDir, LookupsFillTheJobParameterBlock) {
               c.secured_password)
         << c.name;
   }
+}
+
+// The directory and the status file decide whose files count and which
+// queue is accounted: only root may control them.
+TEST_F(AccountDir, DirectoryAndStatusFileMustBeRoots) {
+  struct Case {
+    const char *name;
+    uid_t dir_owner;
+    mode_t dir_mode;
+    uid_t status_owner;
+    mode_t status_mode;
+    bool used;
+  };
+  const Case cases[] = {
+      {"private directory", 0, 0700, 0, 0644, true},
+      {"drop box with sticky bit", 0, 01733, 0, 0600, true},
+      {"directory anyone may change", 0, 0733, 0, 0644, false},
+      {"directory of another user", kDaemonUid, 0700, 0, 0644, false},
+      {"status file of another user", 0, 0700, kDaemonUid, 0600, false},
+      {"status file others may write", 0, 0700, 0, 0646, false},
+      {"status file the group may write", 0, 0700, 0, 0664, false},
+  };
+  write("daemon.conf", kUserFile, kDaemonUid);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    write("status", "<lp1>ON</lp1>\n", c.status_owner, c.status_mode);
+    ASSERT_EQ(chown(dir_.c_str(), c.dir_owner, 0), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.dir_mode), 0);
+    test::Options opts = test::make_options({{"QXJobUser", "daemon"}});
+    job_params params{};
+    account_lookups_in(opts.get(), context(), &params);
+    EXPECT_EQ(params.account_mode, c.used ? ACCOUNT_DEPARTMENT : ACCOUNT_NONE);
+    EXPECT_EQ(params.dept_id, c.used ? 1234567 : JOB_PARAMS_NO_DEPT);
+    // The user file alone is refused in a directory others control.
+    AccountEntry entry;
+    EXPECT_EQ(read_account_entry(dir_, "daemon", "lp1", &entry),
+              c.dir_owner == 0 && c.dir_mode != 0733);
+  }
+  ASSERT_EQ(chown(dir_.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
 }
 
 TEST_F(AccountDir, NoQueueMeansNoAccounting) {
@@ -373,18 +436,6 @@ TEST_F(AccountDir, LongCredentialsFillTheFieldWithoutTerminator) {
   account_lookups_in(opts.get(), context(), &params);
   EXPECT_EQ(std::string(params.auth_user, 36), std::string(36, 'u'));
   EXPECT_EQ(params.auth_password[0], '\0');  // emptied: the file has no password
-}
-
-TEST(AccountPrivileges, LookupsEndWithAllIdsDropped) {
-  unsetenv("PRINTER");
-  test::Options opts = test::make_options({{"QXJobUser", "daemon"}});
-  job_params params{};
-  EXPECT_EQ(account_lookups(opts.get(), &params), 0);
-  uid_t r, e, s;
-  ASSERT_EQ(getresuid(&r, &e, &s), 0);
-  EXPECT_EQ(e, r);
-  EXPECT_EQ(s, r);
-  EXPECT_EQ(params.dept_id, JOB_PARAMS_NO_DEPT);
 }
 
 }  // namespace

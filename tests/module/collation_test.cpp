@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "envelope_reader.h"
 #include "module_process.h"
@@ -115,40 +117,91 @@ TEST_F(CollationTest, CopiesAndCollation) {
   }
 }
 
-TEST_F(CollationTest, CollationFileLivesFromStartOutputToEndOutput) {
+// The module's descriptors that lead into the temporary directory, by
+// descriptor number and link text.
+std::map<std::string, std::string> temp_descriptors(pid_t pid, const std::string &dir) {
+  std::map<std::string, std::string> found;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto &entry : std::filesystem::directory_iterator(fds)) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (target.rfind(dir + "/", 0) == 0 && target != dir + "/out.prn")
+      found[entry.path().filename().string()] = target;
+  }
+  return found;
+}
+
+// The collation file has no name: nobody can open, replace or read it, and
+// it vanishes with its descriptor at EndOutput.
+TEST_F(CollationTest, CollationFileHasNoNameAndLivesUntilEndOutput) {
   auto module = start();
-  const std::string name = "qxpkmod_" + std::to_string(module.pid());
   ASSERT_TRUE(module.call_text(3, "QXCopies=2;Collate=True;QXModelMethod2=128"));
   ASSERT_TRUE(module.call(1));
-  ASSERT_TRUE(file_exists(name));
+  auto open_files = temp_descriptors(module.pid(), dir_.path());
+  ASSERT_EQ(open_files.size(), 1u);
+  EXPECT_NE(open_files.begin()->second.find("(deleted)"), std::string::npos);
   struct stat st {};
-  ASSERT_EQ(lstat(dir_.file(name).c_str(), &st), 0);
+  const std::string fd_path =
+      "/proc/" + std::to_string(module.pid()) + "/fd/" + open_files.begin()->first;
+  ASSERT_EQ(stat(fd_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"out.prn"});
   ASSERT_TRUE(module.call(2));
-  EXPECT_FALSE(file_exists(name));
+  EXPECT_TRUE(temp_descriptors(module.pid(), dir_.path()).empty());
   EXPECT_EQ(module.quit(), 0);
 }
 
-TEST_F(CollationTest, ExistingCollationNameIsNeverOpened) {
+// Names planted in the temporary directory (the old fixed name of the
+// collation file, as a link and as a file) neither reduce the copies nor
+// get written through.
+TEST_F(CollationTest, PlantedNamesCannotReduceTheCopies) {
   auto module = start();
-  const std::string name = "qxpkmod_" + std::to_string(module.pid());
+  const std::string pid = std::to_string(module.pid());
   const std::string victim = dir_.file("victim");
   {
     int fd = open(victim.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_EQ(write(fd, "keep", 4), 4);
     close(fd);
   }
-  ASSERT_EQ(symlink(victim.c_str(), dir_.file(name).c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), dir_.file("qxpkmod_" + pid).c_str()), 0);
+  for (const char *name : {"qxpkmod_XXXXXX", "qxpkmod_"}) {
+    int fd = open(dir_.file(name).c_str(), O_WRONLY | O_CREAT, 0666);
+    close(fd);
+  }
   run_job(module, "QXCopies=3;Collate=True;QXModelMethod2=128");
   EXPECT_EQ(module.quit(), 0);
-  // The job went on without module-side collation: one envelope, 3 copies.
   auto jobs = envelopes(output());
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(u16_of(envelope_test::find_attr(jobs[0], 0x15, 2007)), 3);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(u16_of(envelope_test::find_attr(jobs[0], 0x15, 2007)), 1);
   EXPECT_EQ(module_test::read_file(victim), (Bytes{'k', 'e', 'e', 'p'}));
-  struct stat st {};
-  EXPECT_EQ(lstat(dir_.file(name).c_str(), &st), 0);  // the link is not the module's to remove
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A job that needs the module's collation and cannot have its file fails at
+// StartOutput and writes nothing, instead of printing one copy; a job whose
+// device collates needs no file.
+TEST_F(CollationTest, CollationWithoutItsFileFailsStartOutput) {
+  struct Case {
+    const char *attributes;
+    int start_result;
+  };
+  const Case cases[] = {
+      {"QXCopies=3;Collate=True;QXModelMethod2=128", -1},
+      {"QXCopies=3;Collate=True;QXModelMethod2=0", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(ftruncate(output_fd_, 0), 0);
+    lseek(output_fd_, 0, SEEK_SET);
+    ModuleProcess module(MODULE_PROGRAM, output_fd_, {{"TMPDIR", dir_.file("missing")}});
+    ASSERT_TRUE(module.call_text(3, c.attributes));
+    auto start_reply = module.call(1);
+    ASSERT_TRUE(start_reply);
+    EXPECT_EQ(start_reply->result, c.start_result);
+    ASSERT_TRUE(module.send_data(Bytes(100, 0x55)));
+    ASSERT_TRUE(module.call(2));
+    EXPECT_EQ(module.quit(), 0);
+    EXPECT_EQ(output().empty(), c.start_result != 0);
+  }
 }
 
 // Reads the ten name/value items of a device information block.
@@ -274,7 +327,7 @@ TEST_F(CollationTest, OwnFilesAreCloseOnExec) {
   for (const auto &entry : std::filesystem::directory_iterator(proc + "/fd")) {
     std::error_code ec;
     auto target = std::filesystem::read_symlink(entry.path(), ec).string();
-    if (target.rfind(dir_.path() + "/qxpkmod", 0) != 0) continue;
+    if (target.rfind(dir_.path() + "/", 0) != 0 || target == output_path_) continue;
     ++own_files;
     std::ifstream info(proc + "/fdinfo/" + entry.path().filename().string());
     std::string key, flags;

@@ -202,7 +202,7 @@ TEST_F(ModuleObjectTest, NewModuleAndItsDestruction) {
   EXPECT_EQ(module->params.debug_fd, 0);
   EXPECT_EQ(module->params.output_disabled, 0);
 
-  // A module destroyed before EndOutput removes its collation file.
+  // The collation file never has a name in the directory.
   int out = open(dir_.file("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(out, 0);
   module->output_fd = out;
@@ -210,7 +210,7 @@ TEST_F(ModuleObjectTest, NewModuleAndItsDestruction) {
   ASSERT_EQ(start_output(*module), 0);
   EXPECT_GE(module->params.collate_fd, 0);
   EXPECT_EQ(module->params.replay_count, 1);
-  EXPECT_EQ(dir_.entries().size(), 2u);
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"out"});
   module.reset();
   EXPECT_EQ(dir_.entries(), std::vector<std::string>{"out"});
   close(out);

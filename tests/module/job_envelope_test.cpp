@@ -204,8 +204,9 @@ TEST(JobEnvelope, AccountFilesReachTheEnvelope) {
 }
 
 // The installed form: the module set-user-id root, run by an ordinary user.
-// It reads root-only account files, only for the submitting user (or for
-// anyone when run as the filter user), and ends with every id dropped.
+// It reads root-only account files, only for the submitting user (or, run
+// as the filter user, for the user the filter says was authenticated), and
+// ends with every id dropped.
 TEST(JobEnvelope, SetUserIdModuleReadsOnlyTheSubmittersAccount) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to install a set-user-id copy";
   TestDir bin;
@@ -228,18 +229,27 @@ TEST(JobEnvelope, SetUserIdModuleReadsOnlyTheSubmittersAccount) {
   struct Case {
     const char *run_uid;
     const char *job_user;
+    const char *authenticated;  // TELV_AUTH_USER; "" unset
     uint32_t dept_id;
     uint32_t dept_password;
   };
   const Case cases[] = {
-      {"1", "daemon", 111, 222},     // the submitter's own account
-      {"1", "bin", 0xFFFF0000u, 0},  // someone else's: refused
-      {"7", "bin", 333, 444},        // the filter user speaks for any user
+      {"1", "daemon", "", 111, 222},           // the submitter's own account
+      {"1", "bin", "", 0xFFFF0000u, 0},        // someone else's: refused
+      {"1", "bin", "bin", 0xFFFF0000u, 0},     // only the filter user may vouch
+      {"7", "bin", "bin", 333, 444},           // the filter user: the authenticated user
+      {"7", "bin", "", 0xFFFF0000u, 0},        // nobody authenticated: no account
+      {"7", "bin", "daemon", 0xFFFF0000u, 0},  // the job names another user: refused
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string("uid ") + c.run_uid + " as " + c.job_user);
+    SCOPED_TRACE(std::string("uid ") + c.run_uid + " as " + c.job_user + ", authenticated " +
+                 c.authenticated);
     JobResult r = run_job(std::string("QXJobUser=") + c.job_user,
-                          {{"PRINTER", "lp1"}, {"LANG", "C"}, {"RUN_UID", c.run_uid}}, wrapper);
+                          {{"PRINTER", "lp1"},
+                           {"LANG", "C"},
+                           {"RUN_UID", c.run_uid},
+                           {"TELV_AUTH_USER", c.authenticated}},
+                          wrapper);
     ASSERT_EQ(r.start_result, 0) << r.error_output;
     auto packets = packets_of(r);
     ASSERT_FALSE(packets.empty());

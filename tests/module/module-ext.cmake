@@ -10,3 +10,13 @@ if(TARGET qxpkmoduletelvr)
     add_dependencies(module_job_envelope_test qxpkmodule_test_accounts)
   endif()
 endif()
+
+# The privilege tests install a set-user-id copy of the module; one of them
+# starts it through a launcher that makes every setresuid/setresgid fail.
+if(TARGET module_privileges_test)
+  add_executable(failing_id_calls ${CMAKE_CURRENT_SOURCE_DIR}/module/failing-id-calls.cpp)
+  target_compile_definitions(module_privileges_test PRIVATE
+    MODULE_PROGRAM="$<TARGET_FILE:qxpkmoduletelvr>"
+    FAILING_ID_CALLS="$<TARGET_FILE:failing_id_calls>")
+  add_dependencies(module_privileges_test qxpkmoduletelvr failing_id_calls)
+endif()

@@ -169,8 +169,10 @@ std::string build_attribute_string(ppd_file_t *ppd, const FilterArgs &args,
     append(out, attr->name, sanitize_value(attr->value));
   }
 
-  // 5. The user the spooler authenticated; never taken from the options.
-  append(out, "QXJobUser", sanitize_value(args.user));
+  // 5. The user the spooler authenticated, if it did; never taken from the
+  // options, and never a name the submitter merely claimed.
+  if (!args.authenticated_user.empty())
+    append(out, "QXJobUser", sanitize_value(args.authenticated_user));
   return out;
 }
 

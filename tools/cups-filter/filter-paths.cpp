@@ -11,6 +11,9 @@
 #ifndef TELV_DRIVER_LIBRARY
 #define TELV_DRIVER_LIBRARY "/usr/lib/libmorvektelvr.so"
 #endif
+#ifndef TELV_ACCOUNT_DIR
+#define TELV_ACCOUNT_DIR "/etc/dedovav/account"
+#endif
 #ifndef TELV_GS_PRELOAD
 #define TELV_GS_PRELOAD ""
 #endif
@@ -18,7 +21,7 @@
 namespace telv::filter {
 
 Paths default_paths() {
-  return {TELV_GS_PATH, TELV_PDFTOPS_PATH, TELV_DRIVER_LIBRARY, TELV_GS_PRELOAD};
+  return {TELV_GS_PATH, TELV_PDFTOPS_PATH, TELV_DRIVER_LIBRARY, TELV_GS_PRELOAD, TELV_ACCOUNT_DIR};
 }
 
 }  // namespace telv::filter

@@ -22,7 +22,29 @@ struct FilterArgs {
   int copies = 1;
   std::string options;
   std::string file;  // empty: the document comes on standard input
+  // The submitter, when the print system authenticated it (see
+  // authenticated_user); empty otherwise. Only then does the job carry a
+  // QXJobUser and may it use credentials from the account files.
+  std::string authenticated_user;
 };
+
+// The user the print system authenticated for this job, or "". cupsd sets
+// AUTH_USERNAME in a filter's environment only for a job whose submitter it
+// authenticated (for local users through the peer credentials of its
+// socket, under an operation policy that asks for authentication); for a
+// job under the stock policy it trusts the name the client claims and sets
+// nothing. The name must also be the job's user (argv[2]).
+std::string authenticated_user(const FilterArgs &args, const char *auth_username);
+
+// Accounting status of `queue` in the account folder `dir` (0 none, 1
+// department accounting, 2 user authentication); 0 without a readable file.
+int queue_account_status(const std::string &dir, const char *queue);
+
+// Why a job that nobody authenticated cannot be printed: the queue accounts
+// its jobs (`queue_status` 1, unless the job is a mono job exempt from it,
+// or 2) or the job asks for secured printing (QXJobExecMode=secured in
+// `attributes`). Empty when it can be printed.
+std::string credentials_refusal(const std::string &attributes, int queue_status);
 
 // Reads argv into args. Returns false with a message in error when the
 // command line is not the filter's.
@@ -69,7 +91,8 @@ struct Paths {
   std::string gs;
   std::string pdftops;
   std::string driver;
-  std::string preload;  // LD_PRELOAD for gs in sanitizer builds, else empty
+  std::string preload;      // LD_PRELOAD for gs in sanitizer builds, else empty
+  std::string account_dir;  // the account folder the job module reads
 };
 
 // The installed locations chosen at build time.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/auth-user.h"
 #include "tools/cups-filter/filter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -105,6 +106,7 @@ int main(int argc, char *argv[]) {
   FilterArgs args;
   std::string error;
   if (!parse_args(argc, argv, args, error)) return fail(error);
+  args.authenticated_user = authenticated_user(args, std::getenv("AUTH_USERNAME"));
 
   const char *ppd_path = std::getenv("PPD");
   if (!ppd_path || !*ppd_path) return fail("No PPD file: the PPD environment variable is not set");
@@ -122,6 +124,25 @@ int main(int argc, char *argv[]) {
   log_line("DEBUG", "Job attributes: " + settings.attributes);
 
   Paths paths = default_paths();
+  // Credentials are used only for a user the print system authenticated;
+  // a job that needs them and has none is not printed on anyone's account.
+  if (args.authenticated_user.empty()) {
+    std::string why = credentials_refusal(
+        settings.attributes, queue_account_status(paths.account_dir, std::getenv("PRINTER")));
+    if (!why.empty()) {
+      return fail("Not printed: " + why + ", and the print system did not authenticate \"" +
+                  sanitize_value(args.user) +
+                  "\" (the administrator must let the queue authenticate its users: lpadmin -p " +
+                  "QUEUE -o printer-op-policy=authenticated)");
+    }
+  }
+  // The job module learns the user by the environment, which the document
+  // cannot change; an inherited value is never passed on.
+  if (args.authenticated_user.empty()) {
+    unsetenv(telv::kAuthUserVariable);
+  } else if (setenv(telv::kAuthUserVariable, args.authenticated_user.c_str(), 1) != 0) {
+    return fail("Cannot pass the job's user to the job module");
+  }
   if (access(paths.gs.c_str(), X_OK) != 0) {
     return fail("Ghostscript is not installed (" + paths.gs + " is missing)");
   }

@@ -11,22 +11,13 @@
 # that filters are root's and the job module must be set-user-id root).
 set -u
 
-while [ $# -gt 1 ]; do
-  case "$1" in
-    --run) RUN=$2 ;;
-    --filter) FILTER=$2 ;;
-    --driver) DRIVER=$2 ;;
-    --module) MODULE=$2 ;;
-    --telvdump) TELVDUMP=$2 ;;
-    --ppd-dir) PPD_DIR=$2 ;;
-    --document) DOCUMENT=$2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
 TESTPAGE_PDF=/usr/share/cups/data/default-testpage.pdf
 
+# The stock operation policies: the queue that accounts its jobs
+# authenticates its users, as the documentation tells administrators.
+export PCUPS_POLICY=stock
 . "$(dirname "$0")/private-cupsd.sh"
+pcups_test_arguments "$@"
 for tool in cupstestppd gs pdftops pdfinfo base64; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
@@ -51,10 +42,12 @@ expect "lpinfo -m lists the office printer" "$MODELS" "^telv/morvek-lx4220.ppd M
 expect "lpinfo -m lists the MFP" "$MODELS" "^telv/morvek-cx5580.ppd Morvek CX-5580 TELV"
 pcups_add_queue office -m telv/morvek-lx4220.ppd
 pcups_add_queue mfp -P "$PPD_DIR/morvek-cx5580.ppd"
+lpadmin -p mfp -o printer-op-policy=authenticated || fail "lpadmin -o printer-op-policy"
 
 # Accounting and secured print for the queue mfp: department accounting is
-# on; alice's department and PIN are in her account file, and another user
-# has a different department, which alice's jobs must never be charged to.
+# on; the department and PIN of the local user daemon (who submits the mfp
+# jobs) are in its account file, and another user has a different
+# department, which daemon's jobs must never be charged to.
 printf '<mfp>ON</mfp>\n' >"$PCUPS_RUN/account/status"
 {
   printf '<mfp>\n'
@@ -62,7 +55,7 @@ printf '<mfp>ON</mfp>\n' >"$PCUPS_RUN/account/status"
   printf 's_password=%s\n' "$(printf %s 2468 | base64)"
   printf 'id=1234567\npassword=7654321\n'
   printf '</mfp>\n'
-} >"$PCUPS_RUN/account/alice.conf"
+} >"$PCUPS_RUN/account/daemon.conf"
 printf '<mfp>\nid=2222222\npassword=1111111\n</mfp>\n' >"$PCUPS_RUN/account/someoneelse.conf"
 chmod 0600 "$PCUPS_RUN/account"/*
 
@@ -114,7 +107,7 @@ else
 fi
 
 echo "== $(date +%T) mfp: the CUPS test page (PDF), 2 collated copies, mono, stapled"
-pcups_submit mfp alice -n 2 -o print-color-mode=monochrome -o finishings=4 -o collate=true "$TESTPAGE_PDF"
+pcups_submit_as mfp daemon -n 2 -o print-color-mode=monochrome -o finishings=4 -o collate=true "$TESTPAGE_PDF"
 if [ "$JOB_STATE" = completed ]; then
   check_envelope "mfp" "$PCUPS_RUN/out/job$JOB_ID.telv" "$PDF_PAGES" 2
   expect "mfp: the module collated the copies" "$SUMMARY" "^identical_copies yes$"
@@ -127,8 +120,8 @@ else
   fail "mfp job $JOB_ID ended $JOB_STATE"
 fi
 
-echo "== $(date +%T) mfp: secured print with the PIN from alice's account file"
-pcups_submit mfp alice -o QXJobExecMode=secured "$DOCUMENT"
+echo "== $(date +%T) mfp: secured print with the PIN from daemon's account file"
+pcups_submit_as mfp daemon -o QXJobExecMode=secured "$DOCUMENT"
 if [ "$JOB_STATE" = completed ]; then
   check_envelope "secured" "$PCUPS_RUN/out/job$JOB_ID.telv" "$DOC_PAGES" 1
   expect "secured: secured job kind (attribute 13 = 6)" "$ATTRS" "^attr joblist 13 06$"
@@ -138,10 +131,10 @@ else
 fi
 
 echo "== $(date +%T) mfp: a job that names another user is charged to the submitter"
-pcups_submit mfp alice -o QXJobUser=someoneelse "$DOCUMENT"
+pcups_submit_as mfp daemon -o QXJobUser=someoneelse "$DOCUMENT"
 if [ "$JOB_STATE" = completed ]; then
   check_envelope "accounting" "$PCUPS_RUN/out/job$JOB_ID.telv" "$DOC_PAGES" 1
-  expect "accounting: alice's department 1234567" "$SUMMARY" \
+  expect "accounting: daemon's department 1234567" "$SUMMARY" \
     "^header dept=$(printf '0x%08x' 1234567) password=$(printf '0x%08x' 7654321)"
   expect_not "accounting: not someoneelse's department" "$SUMMARY" "$(printf '0x%08x' 2222222)"
   expect "accounting: the filter ignored the option" "$(pcups_job_log)" "Ignoring the job option QXJobUser"
@@ -166,7 +159,7 @@ if [ -n "${OFFICE_JOB:-}" ]; then
 fi
 if [ -n "${MFP_JOB:-}" ]; then
   expect "page_log: mfp job, $PDF_PAGES page x 2 copies" "$PAGE_LOG" \
-    "^mfp alice $MFP_JOB .* total $((PDF_PAGES * 2)) "
+    "^mfp daemon $MFP_JOB .* total $((PDF_PAGES * 2)) "
 fi
 
 echo "== no sanitizer reports from the filter, Ghostscript, the driver or the module"
@@ -174,11 +167,7 @@ expect_not "error_log is free of sanitizer reports" "$(cat "$PCUPS_RUN/logs/erro
   "(AddressSanitizer|LeakSanitizer|runtime error:)"
 
 if [ "$FAILURES" -ne 0 ]; then
-  pcups_show_logs
   echo "---- page_log ----"
   printf '%s\n' "$PAGE_LOG"
-  echo "$FAILURES check(s) failed"
-  exit 1
 fi
-echo "all checks passed"
-exit 0
+pcups_finish

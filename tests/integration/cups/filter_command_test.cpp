@@ -45,7 +45,7 @@ bool contains(const std::vector<std::string> &v, const std::string &item) {
 }
 
 TEST(FilterCommand, GhostscriptRunsSaferAtTheJobResolutionWithOurDriver) {
-  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/opt/lib/libmorvektelvr.so", ""};
+  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/opt/lib/libmorvektelvr.so", "", ""};
   JobSettings settings;
   settings.attributes = "PageSize=A4;Resolution=1200;QXJobUser=alice";
   settings.resolution = 1200;
@@ -67,7 +67,7 @@ TEST(FilterCommand, GhostscriptRunsSaferAtTheJobResolutionWithOurDriver) {
 }
 
 TEST(FilterCommand, PdftopsFitsPagesToThePaper) {
-  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", ""};
+  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", "", ""};
   JobSettings settings;
   settings.page_width = 612;
   settings.page_length = 792;

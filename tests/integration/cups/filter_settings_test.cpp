@@ -55,8 +55,11 @@ struct Built {
   std::map<std::string, std::string> values;
 };
 
+// A job of `user`, whom the print system authenticated unless
+// `authenticated` is false.
 Built build(const char *ppd_name, const std::string &options, int copies = 1,
-            const std::string &user = "alice", const std::string &title = "Report") {
+            const std::string &user = "alice", const std::string &title = "Report",
+            bool authenticated = true) {
   PpdPtr ppd = open_ppd(ppd_name);
   Built built{};
   if (!ppd) return built;
@@ -66,6 +69,7 @@ Built build(const char *ppd_name, const std::string &options, int copies = 1,
   args.title = title;
   args.copies = copies;
   args.options = options;
+  if (authenticated) args.authenticated_user = user;
   built.ok = telv::filter::build_job_settings(ppd.get(), args, built.settings, built.error);
   built.values = stored_values(built.settings.attributes);
   return built;
@@ -179,6 +183,33 @@ TEST(FilterSettings, JobCannotSpeakForAnotherUserOrTheDevice) {
   ASSERT_GE(b.settings.attributes.size(), tail.size());
   EXPECT_EQ(b.settings.attributes.substr(b.settings.attributes.size() - tail.size()), tail);
   EXPECT_FALSE(b.settings.notes.empty());
+}
+
+// A name the submitter merely claimed never becomes the job's user: the
+// job then carries no QXJobUser at all, whatever its options say.
+TEST(FilterSettings, OnlyAnAuthenticatedUserBecomesTheJobUser) {
+  struct Case {
+    bool authenticated;
+    const char *options;
+    const char *job_user;  // nullptr: no QXJobUser
+  };
+  const Case cases[] = {
+      {true, "", "alice"},
+      {false, "", nullptr},
+      {false, "QXJobUser=alice", nullptr},
+      {true, "QXJobUser=mallory", "alice"},
+  };
+  for (const Case &c : cases) {
+    Built b = build("morvek-cx5580.ppd", c.options, 1, "alice", "Report", c.authenticated);
+    ASSERT_TRUE(b.ok) << b.error;
+    SCOPED_TRACE(b.settings.attributes);
+    if (c.job_user == nullptr) {
+      EXPECT_EQ(b.values.count("QXJobUser"), 0u);
+    } else {
+      EXPECT_EQ(b.values["QXJobUser"], c.job_user);
+    }
+    EXPECT_EQ(b.values["QXUsrName"], "alice");  // the name shown on the device stays
+  }
 }
 
 TEST(FilterSettings, TitleAndUserCannotInjectEntries) {

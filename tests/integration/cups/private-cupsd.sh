@@ -14,6 +14,7 @@
 #      pcups_start
 #      pcups_add_queue NAME -m telv/morvek-lx4220.ppd   (or -P FILE)
 #      pcups_submit NAME USER [lp arguments...]         (sets JOB_ID, JOB_STATE)
+#      pcups_submit_as NAME LOCALUSER [lp arguments...] (lp runs as that user)
 #    pcups_stop runs on exit. expect/expect_not/fail count FAILURES.
 #
 # 2. As a wrapper that runs one command while the scheduler runs:
@@ -24,6 +25,13 @@
 #    command runs with CUPS_SERVER, CUPS_SERVERROOT, HOME and PCUPS_RUN set
 #    (PCUPS_RUN/account is the account folder, PCUPS_RUN/out the queues'
 #    file: devices); its exit status is the wrapper's.
+#
+# The access policy of the scheduler: by default every operation is open to
+# everyone. With PCUPS_POLICY=stock set before pcups_setup (or the wrapper),
+# the operation policies of the system's stock cupsd.conf are used instead,
+# with its "DefaultAuthType Basic": the "default" policy, which trusts the
+# user name a client claims, and the "authenticated" policy, which a queue
+# selects with -o printer-op-policy=authenticated.
 #
 # Exit status 77 (skipped) when not run as root (cupsd checks that filters
 # are root's and the job module must be set-user-id root) or when a program
@@ -61,6 +69,38 @@ expect_not() {
   else
     echo "ok: $1"
   fi
+}
+
+# pcups_test_arguments "$@": the options of the test scripts that print
+# through our programs (--run --filter --driver --module --telvdump
+# --ppd-dir --document); sets RUN FILTER DRIVER MODULE TELVDUMP PPD_DIR and
+# DOCUMENT.
+pcups_test_arguments() {
+  while [ $# -gt 1 ]; do
+    case "$1" in
+      --run) RUN=$2 ;;
+      --filter) FILTER=$2 ;;
+      --driver) DRIVER=$2 ;;
+      --module) MODULE=$2 ;;
+      --telvdump) TELVDUMP=$2 ;;
+      --ppd-dir) PPD_DIR=$2 ;;
+      --document) DOCUMENT=$2 ;;
+      *) echo "unknown argument $1" >&2; exit 2 ;;
+    esac
+    shift 2
+  done
+}
+
+# pcups_finish: ends a test script with its verdict from FAILURES, showing
+# the filter lines of the log when a check failed.
+pcups_finish() {
+  if [ "$FAILURES" -ne 0 ]; then
+    pcups_show_logs
+    echo "$FAILURES check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
 }
 
 # pcups_require_root_and_tools: exits 77 when the scheduler cannot run here.
@@ -180,19 +220,31 @@ MaxLogSize 0
 WebInterface No
 Browsing Off
 BrowseLocalProtocols none
-DefaultAuthType None
 PreserveJobHistory Yes
 <Location />
   Order allow,deny
   Allow 127.0.0.1
   Allow @LOCAL
 </Location>
+EOF
+  if [ "${PCUPS_POLICY:-open}" = stock ]; then
+    local stock=/usr/share/cups/cupsd.conf.default
+    if [ ! -r "$stock" ]; then
+      echo "SKIP: the stock cupsd.conf ($stock) is not installed"
+      exit 77
+    fi
+    echo "DefaultAuthType Basic" >>"$PCUPS_RUN/conf/cupsd.conf"
+    sed -n '/^<Policy /,/^<\/Policy>/p' "$stock" >>"$PCUPS_RUN/conf/cupsd.conf"
+  else
+    cat >>"$PCUPS_RUN/conf/cupsd.conf" <<EOF
+DefaultAuthType None
 <Policy default>
   <Limit All>
     Order deny,allow
   </Limit>
 </Policy>
 EOF
+  fi
   cat >"$PCUPS_RUN/conf/cups-files.conf" <<EOF
 ServerRoot $PCUPS_RUN/conf
 ServerBin $PCUPS_RUN/serverbin
@@ -259,10 +311,31 @@ pcups_add_queue() {
 pcups_submit() {
   local queue=$1 user=$2
   shift 2
-  local reply
-  reply=$(lp -d "$queue" -U "$user" "$@" 2>&1)
-  pcups_wait_job "$queue" "$(printf '%s\n' "$reply" | sed -n 's/^request id is [^ ]*-\([0-9]*\) .*/\1/p')" ||
-    fail "lp $*: $reply"
+  pcups_wait_reply "$queue" "$(lp -d "$queue" -U "$user" "$@" 2>&1)" "$*"
+}
+
+# pcups_submit_as <queue> <local user> <lp arguments...>: like pcups_submit,
+# but lp runs as that local user (it must exist), so that a queue that
+# authenticates its users knows them by the peer credentials of the socket.
+# Sets LP_REPLY to what lp said; a refused job fails nothing by itself and
+# leaves JOB_STATE=refused.
+pcups_submit_as() {
+  local queue=$1 user=$2 uid gid
+  shift 2
+  uid=$(id -u "$user") && gid=$(id -g "$user") || { fail "no local user $user"; return 1; }
+  LP_REPLY=$(setpriv --reuid="$uid" --regid="$gid" --clear-groups lp -d "$queue" "$@" 2>&1)
+  if ! printf '%s\n' "$LP_REPLY" | grep -q '^request id is '; then
+    JOB_ID=""
+    JOB_STATE=refused
+    return 0
+  fi
+  pcups_wait_reply "$queue" "$LP_REPLY" "$*"
+}
+
+# pcups_wait_reply <queue> <reply of lp> <what>: waits for the job lp queued.
+pcups_wait_reply() {
+  pcups_wait_job "$1" "$(printf '%s\n' "$2" | sed -n 's/^request id is [^ ]*-\([0-9]*\) .*/\1/p')" ||
+    fail "lp $3: $2"
 }
 
 # pcups_wait_job <queue> <job id>: waits for a job submitted by other means

@@ -37,19 +37,25 @@ if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdu
   telv_module_variant(qxpkmoduletelvr_cupstest "${TELV_CUPS_TEST_RUN}/account" "lp")
   telv_driver_variant(morvektelvr_cupstest "${TELV_CUPS_TEST_RUN}/bin/qxpkmoduletelvr"
                       "${TELV_CUPS_TEST_RUN}/bin/qxpkbidir")
-  telv_filter_variant(pstotelv_cupstest "${TELV_CUPS_TEST_RUN}/lib/libmorvektelvr.so")
+  telv_filter_variant(pstotelv_cupstest "${TELV_CUPS_TEST_RUN}/lib/libmorvektelvr.so"
+                      "${TELV_GS_PATH}" "${TELV_CUPS_TEST_RUN}/account")
 
-  add_test(NAME integration_cups_spool
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-spool-test.sh
-                   --run ${TELV_CUPS_TEST_RUN}
-                   --filter $<TARGET_FILE:pstotelv_cupstest>
-                   --driver $<TARGET_FILE:morvektelvr_cupstest>
-                   --module $<TARGET_FILE:qxpkmoduletelvr_cupstest>
-                   --telvdump $<TARGET_FILE:telvdump>
-                   --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
-                   --document ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps)
-  set_tests_properties(integration_cups_spool PROPERTIES
-                       TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+  # spool: every PPD of ours through the whole chain; identity: whose account
+  # a job prints on (authenticated and claimed users, a document that names
+  # another user). Both use the same programs and run folder.
+  foreach(name spool identity)
+    add_test(NAME integration_cups_${name}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-${name}-test.sh
+                     --run ${TELV_CUPS_TEST_RUN}
+                     --filter $<TARGET_FILE:pstotelv_cupstest>
+                     --driver $<TARGET_FILE:morvektelvr_cupstest>
+                     --module $<TARGET_FILE:qxpkmoduletelvr_cupstest>
+                     --telvdump $<TARGET_FILE:telvdump>
+                     --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
+                     --document ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps)
+    set_tests_properties(integration_cups_${name} PROPERTIES
+                         TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+  endforeach()
 endif()
 
 # The shared private-cupsd helper in its wrapper form: queues by model name
