@@ -65,18 +65,24 @@ EOF
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sPAPERSIZE=a4 \
   -sOutputFile="$DOCS/plain.pdf" "$DOCS/plain.ps" || fail "cannot make the PDF document"
 
-# Pages that choose their own paper: A4, A3, A3, A4.
-{
-  printf '%%!PS-Adobe-3.0\n%%%%Pages: 4\n%%%%EndComments\n'
-  n=0
-  for size in "595 842" "842 1191" "842 1191" "595 842"; do
-    n=$((n + 1))
-    printf '%%%%Page: %d %d\n%%%%BeginPageSetup\n' "$n" "$n"
-    printf '<< /PageSize [%s] >> setpagedevice\n%%%%EndPageSetup\n' "$size"
-    printf '/Helvetica findfont 24 scalefont setfont 72 500 moveto (Page %d) show showpage\n' "$n"
-  done
-  printf '%%%%EOF\n'
-} >"$DOCS/mixed.ps"
+# paged_ps <file> <width height>...: a page per size, each choosing its own
+# paper with setpagedevice in its page set-up.
+paged_ps() {
+  local file=$1 n=0 size
+  shift
+  {
+    printf '%%!PS-Adobe-3.0\n%%%%Pages: %d\n%%%%EndComments\n' "$#"
+    for size in "$@"; do
+      n=$((n + 1))
+      printf '%%%%Page: %d %d\n%%%%BeginPageSetup\n' "$n" "$n"
+      printf '<< /PageSize [%s] >> setpagedevice\n%%%%EndPageSetup\n' "$size"
+      printf '/Helvetica findfont 24 scalefont setfont 72 500 moveto (Page %d) show showpage\n' "$n"
+    done
+    printf '%%%%EOF\n'
+  } >"$file"
+}
+paged_ps "$DOCS/mixed.ps" "595 842" "842 1191" "842 1191" "595 842"  # A4 A3 A3 A4
+paged_ps "$DOCS/turned.ps" "842 595" "595 842"                        # A4 turned, A4
 
 # submit_and_decode <what> <queue> <lp arguments...>: prints and decodes the
 # output into SUMMARY and ATTRS; false when the job did not complete.
@@ -134,6 +140,12 @@ for queue_paper in office=A4 mfp=A4 mfp=A3; do
     check_paper "$what" "$SUMMARY" "$ATTRS" portrait A4 A3 A3 A4
   fi
 done
+# A page turned to landscape keeps its orientation in its set-up; the paper
+# stays that of the page.
+if submit_and_decode "office landscape page" office "${READY[@]}" -o PageSize=A4 \
+    "$DOCS/turned.ps"; then
+  check_paper "office landscape page" "$SUMMARY" "$ATTRS" portrait A4/landscape A4/portrait
+fi
 # Typed by the print system, the document goes the PDF way, where every page
 # is fitted onto the queue's paper: then every set-up names that paper.
 if submit_and_decode "mfp mixed fitted to A3" mfp -o PageSize=A3 "$DOCS/mixed.ps"; then

@@ -4,13 +4,15 @@
 #
 #   check_paper <what> <summary> <attrs> <orientation> <paper of page 1> ...
 #
+# A page given as paper/orientation (A4/landscape) has its own orientation.
 # <summary> and <attrs> are the outputs of telvdump --summary and --attrs of
 # one job. The check passes when
 # - the envelope's page attribute 2029 names the first page's paper,
 # - the set-up each page is printed under names that page's paper and the
 #   orientation (portrait or landscape),
-# - there are exactly as many set-ups as changes of paper plus one: no set-up
-#   is written for a paper that no page uses, and none is repeated.
+# - there are exactly as many set-ups as changes of form (paper or
+#   orientation) plus one: no set-up is written for a form that no page uses,
+#   and none is repeated.
 
 # Page size codes of attribute 2029 by the PPD's PageSize names.
 declare -A PAPER_CODES=(
@@ -37,19 +39,22 @@ page_papers() {
 check_paper() {
   local what=$1 summary=$2 attrs=$3 orientation=$4
   shift 4
-  local code=${PAPER_CODES[$1]:-}
+  local first=${1%%/*}
+  local code=${PAPER_CODES[$first]:-}
   if [ -z "$code" ]; then
-    fail "$what: no page size code known for $1"
+    fail "$what: no page size code known for $first"
     return
   fi
-  expect "$what: attribute 2029 names $1" "$attrs" \
+  expect "$what: attribute 2029 names $first" "$attrs" \
     "^attr page 2029 [0-9a-f]{2}fe$(printf '%04x' "$code")"
 
-  local want="" paper previous="" changes=0
-  for paper in "$@"; do
-    want+="$paper/$orientation"$'\n'
-    [ "$paper" != "$previous" ] && changes=$((changes + 1))
-    previous=$paper
+  local want="" page form previous="" changes=0
+  for page in "$@"; do
+    form=$page
+    [[ $form == */* ]] || form=$page/$orientation
+    want+=$form$'\n'
+    [ "$form" != "$previous" ] && changes=$((changes + 1))
+    previous=$form
   done
   local got
   got=$(page_papers "$summary")$'\n'
@@ -58,5 +63,5 @@ check_paper() {
   else
     fail "$what: set-ups per page are $(printf '%s' "$got" | tr '\n' ' ')instead of $(printf '%s' "$want" | tr '\n' ' ')"
   fi
-  expect "$what: $changes set-up(s), one per change of paper" "$summary" "^setups $changes$"
+  expect "$what: $changes set-up(s), one per change of form" "$summary" "^setups $changes$"
 }
