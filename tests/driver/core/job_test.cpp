@@ -232,6 +232,21 @@ TEST_F(JobTest, FailedWritesAreReportedAndKeepTheLevelOpen) {
   EXPECT_EQ(kFF + kEnd, Since());
 }
 
+// The first page starts the output; when that write fails the page stays
+// closed with code -2 and the next attempt writes the whole start.
+TEST_F(JobTest, FailedFirstSetupIsReportedAndTriedAgain) {
+  Open();
+  ASSERT_EQ(0, telvStartJob(id_, kColorJob));
+  qxpk *client = Ctx()->client;
+  Ctx()->client = nullptr;  // every pdWrite now fails
+  EXPECT_REFUSED(telvStartPage(id_, nullptr), TELV_ERR_STATE);
+  EXPECT_EQ(0, Ctx()->page_open);
+  Ctx()->client = client;
+  EXPECT_EQ("", Output());
+  ASSERT_EQ(0, telvStartPage(id_, nullptr));
+  EXPECT_EQ(kInit + SetupBytes(Ctx(), Ctx()->job_form), Output());
+}
+
 TEST_F(JobTest, UnusableJobInfoIsRefused) {
   Open();
   EXPECT_REFUSED(telvStartJob(id_, "PageSize=Tabloid"), TELV_ERR_PARAM);
