@@ -1,6 +1,7 @@
 // Command lines of the programs the filter runs: Ghostscript with the opvp
 // device and our driver, and poppler's pdftops for PDF documents.
 #include <cmath>
+#include <cstdio>
 
 #include "tools/cups-filter/filter.h"
 
@@ -19,6 +20,23 @@ std::string page_reporter_code(int copies) {
          std::to_string(copies) + "\\n) writestring flushfile } if 2 ne } bind >> setpagedevice";
 }
 
+namespace {
+
+// A length in points as a PostScript number: whole points without a
+// fraction, custom sizes with two decimals ("%.2f" of the C locale, which a
+// filter process keeps).
+std::string points_text(double points) {
+  char text[32];
+  if (std::fabs(points - std::round(points)) < 0.005) {
+    std::snprintf(text, sizeof text, "%ld", std::lround(points));
+  } else {
+    std::snprintf(text, sizeof text, "%.2f", points);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> gs_command(const Paths &paths, const JobSettings &settings,
                                     const std::string &ps_file) {
   return {
@@ -35,6 +53,11 @@ std::vector<std::string> gs_command(const Paths &paths, const JobSettings &setti
       // gs draws in device pixels of its resolution; the device form of the
       // job says Resolution, so both must agree or the page is scaled.
       "-r" + std::to_string(settings.resolution),
+      // The device opens with the queue's paper, so the job starts with the
+      // paper the user chose; a document that sets its own size per page
+      // still can (no FIXEDMEDIA).
+      "-dDEVICEWIDTHPOINTS=" + points_text(settings.page_width),
+      "-dDEVICEHEIGHTPOINTS=" + points_text(settings.page_length),
       "-sOutputFile=-",
       "-c",
       page_reporter_code(settings.device_copies),

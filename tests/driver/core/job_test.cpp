@@ -96,21 +96,91 @@ TEST_F(JobTest, ChangedFormWritesJobEndAndNewSetup) {
 TEST_F(JobTest, DocumentLevelSetupAndFallback) {
   Open();
   ASSERT_EQ(0, telvStartJob(id_, kColorJob));
-  Mark();
   ASSERT_EQ(0, telvStartDoc(id_, "Resolution=300"));
-  EXPECT_EQ(300, Ctx()->printer_form.resolution);
-  EXPECT_EQ(kEnd + SetupBytes(Ctx(), Ctx()->doc_form), Since());
+  EXPECT_EQ("", Output());  // the document's form waits for a page
   EXPECT_REFUSED(telvStartDoc(id_, nullptr), TELV_ERR_STATE);
   ASSERT_EQ(0, telvStartPage(id_, nullptr));
   EXPECT_EQ(0, Ctx()->client->page_count);  // first page of the document
+  EXPECT_EQ(300, Ctx()->printer_form.resolution);
+  EXPECT_EQ(kInit + SetupBytes(Ctx(), Ctx()->doc_form), Output());
   EXPECT_REFUSED(telvStartDoc(id_, nullptr), TELV_ERR_STATE);
   ASSERT_EQ(0, telvEndPage(id_));
   ASSERT_EQ(0, telvEndDoc(id_));
   EXPECT_EQ(600, Ctx()->page_form.resolution);
   EXPECT_REFUSED(telvEndDoc(id_), TELV_ERR_STATE);
+  // A page after the document without attributes keeps the device's form.
+  Mark();
+  ASSERT_EQ(0, telvStartPage(id_, nullptr));
+  EXPECT_EQ("", Since());
+  ASSERT_EQ(0, telvEndPage(id_));
   ASSERT_EQ(0, telvEndJob(id_));
   EXPECT_EQ(2, Ctx()->page_form.page_size);
   EXPECT_EQ(300, Ctx()->printer_form.resolution);
+}
+
+// The job and document attributes describe the paper the host had when the
+// job opened; the first page names the paper it uses. Only forms that pages
+// use become set-ups, and the output starts with the first page's.
+TEST_F(JobTest, OutputStartsWithTheFirstPagesForm) {
+  struct Case {
+    const char *name;
+    const char *doc_info;             // nullptr: no document level
+    std::vector<const char *> pages;  // page attributes, nullptr for none
+    std::vector<int> setup_papers;    // paper codes of the set-ups, in order
+  };
+  const Case cases[] = {
+      {"job paper unused", nullptr, {"PageSize=A3"}, {1}},
+      {"job and document paper unused", "PageSize=A4", {"PageSize=A3"}, {1}},
+      {"mixed papers",
+       nullptr,
+       {"PageSize=A3", "PageSize=A4", "PageSize=A4", "PageSize=A5"},
+       {1, 2, 3}},
+      {"document paper used by a bare page", "PageSize=Letter", {nullptr, "PageSize=A3"}, {8, 1}},
+      {"job paper used by a bare page", nullptr, {nullptr, nullptr}, {2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ASSERT_EQ(0, telvStartJob(id_, kColorJob));
+    if (c.doc_info != nullptr) {
+      ASSERT_EQ(0, telvStartDoc(id_, c.doc_info));
+    }
+    EXPECT_EQ("", Output());
+    std::string want;
+    std::vector<int> papers;
+    for (const char *page : c.pages) {
+      ASSERT_EQ(0, telvStartPage(id_, page));
+      FormParam form = Ctx()->page_form;
+      if (papers.empty()) {
+        want += kInit + SetupBytes(Ctx(), form);
+        papers.push_back(form.page_size);
+      } else if (papers.back() != form.page_size) {
+        want += kEnd + SetupBytes(Ctx(), form);
+        papers.push_back(form.page_size);
+      }
+      ASSERT_EQ(0, telvEndPage(id_));
+      want += kFF;
+    }
+    ASSERT_EQ(0, telvEndJob(id_));
+    EXPECT_EQ(want + kEnd, Output());
+    EXPECT_EQ(c.setup_papers, papers);
+    ASSERT_EQ(0, opvpClosePrinter(id_));
+    id_ = 0;
+    ASSERT_EQ(0, ftruncate(fd_, 0));
+    ASSERT_EQ(0, lseek(fd_, 0, SEEK_SET));
+  }
+}
+
+// A job without pages is still a complete job: initialise command, the
+// job's set-up and the job end.
+TEST_F(JobTest, JobWithoutPagesIsComplete) {
+  Open();
+  ASSERT_EQ(0, telvStartJob(id_, "PageSize=Letter;Resolution=300"));
+  std::string setup = SetupBytes(Ctx(), Ctx()->job_form);
+  ASSERT_EQ(0, telvStartDoc(id_, "PageSize=A3"));
+  ASSERT_EQ(0, telvEndDoc(id_));
+  ASSERT_EQ(0, telvEndJob(id_));
+  EXPECT_EQ(kInit + setup + kEnd, Output());
 }
 
 TEST_F(JobTest, StateRefusals) {
@@ -160,6 +230,21 @@ TEST_F(JobTest, FailedWritesAreReportedAndKeepTheLevelOpen) {
   ASSERT_EQ(0, telvEndPage(id_));
   ASSERT_EQ(0, telvEndJob(id_));
   EXPECT_EQ(kFF + kEnd, Since());
+}
+
+// The first page starts the output; when that write fails the page stays
+// closed with code -2 and the next attempt writes the whole start.
+TEST_F(JobTest, FailedFirstSetupIsReportedAndTriedAgain) {
+  Open();
+  ASSERT_EQ(0, telvStartJob(id_, kColorJob));
+  qxpk *client = Ctx()->client;
+  Ctx()->client = nullptr;  // every pdWrite now fails
+  EXPECT_REFUSED(telvStartPage(id_, nullptr), TELV_ERR_STATE);
+  EXPECT_EQ(0, Ctx()->page_open);
+  Ctx()->client = client;
+  EXPECT_EQ("", Output());
+  ASSERT_EQ(0, telvStartPage(id_, nullptr));
+  EXPECT_EQ(kInit + SetupBytes(Ctx(), Ctx()->job_form), Output());
 }
 
 TEST_F(JobTest, UnusableJobInfoIsRefused) {
@@ -257,6 +342,7 @@ TEST_F(JobTest, SpecialPaperGetsItsMediaSize) {
   ASSERT_EQ(0, telvStartJob(id_, "PageSize=jenv_you_chou3;QXOrgPageSize=jenv_you_chou3"));
   EXPECT_EQ(21, Ctx()->job_form.page_size);
   EXPECT_EQ(0, Ctx()->org_paper);
+  ASSERT_EQ(0, telvStartPage(id_, nullptr));
   EXPECT_NE(std::string::npos, Output().find("\x1b[60p"));
 }
 

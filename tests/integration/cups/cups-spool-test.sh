@@ -18,6 +18,7 @@ TESTPAGE_PDF=/usr/share/cups/data/default-testpage.pdf
 export PCUPS_POLICY=stock
 . "$(dirname "$0")/private-cupsd.sh"
 pcups_test_arguments "$@"
+. "$(dirname "$0")/paper-checks.sh"
 for tool in cupstestppd gs pdftops pdfinfo base64; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
@@ -86,6 +87,9 @@ check_envelope() {
 # --------------------------------------------------------------- the jobs --
 DOC_PAGES=$(pages_of "$DOCUMENT")
 PDF_PAGES=$(pages_of "$TESTPAGE_PDF")
+# Every page on the queues' default paper.
+DOC_A4=$(yes A4 | head -n "$DOC_PAGES")
+PDF_A4=$(yes A4 | head -n "$PDF_PAGES")
 
 echo "== office: our document, 2 copies, long-edge duplex ($(date +%T))"
 # Toner saving as the queue's stored default (lpadmin writes it into the
@@ -99,6 +103,7 @@ if [ "$JOB_STATE" = completed ]; then
   expect "office: toner saving from the queue default (attribute 2138 = 2)" "$ATTRS" \
     "^attr page 2138 02$"
   expect "office: set-up in 600 dpi, A4, duplex" "$SUMMARY" "^setup 1 .*resolution=600 .*paper=A4 .*duplex=on"
+  check_paper "office" "$SUMMARY" "$ATTRS" portrait $DOC_A4
   expect "office: document name" "$(pcups_job_log)" "QXDocName=Quarterly report"
   expect "office: a PAGE line per page, 2 copies each" "$(pcups_job_log)" "PAGE: $DOC_PAGES 2"
   OFFICE_JOB=$JOB_ID
@@ -113,6 +118,8 @@ if [ "$JOB_STATE" = completed ]; then
   expect "mfp: the module collated the copies" "$SUMMARY" "^identical_copies yes$"
   expect "mfp: mono (attribute 2104 = 2)" "$ATTRS" "^attr page 2104 02$"
   expect "mfp: gray set-up" "$SUMMARY" "^setup 1 .*color=(gray|mono)"
+  # The pages of both collated copies, each under its copy's set-up.
+  check_paper "mfp" "$SUMMARY" "$ATTRS" portrait $PDF_A4 $PDF_A4
   expect "mfp: staple top left (attribute 2010 entry 0c 66 00ca)" "$ATTRS" "^attr doc 2010 ([0-9a-f]{2})([0-9a-f]{8})*0c6600ca"
   expect "mfp: device name from the PPD" "$ATTRS" "^devinfo Device_Name CX-5580$"
   MFP_JOB=$JOB_ID
@@ -126,6 +133,7 @@ if [ "$JOB_STATE" = completed ]; then
   check_envelope "secured" "$PCUPS_RUN/out/job$JOB_ID.telv" "$DOC_PAGES" 1
   expect "secured: secured job kind (attribute 13 = 6)" "$ATTRS" "^attr joblist 13 06$"
   expect "secured: PIN 2468 (attribute 19)" "$ATTRS" "^attr joblist 19 0432343638$"
+  check_paper "secured" "$SUMMARY" "$ATTRS" portrait $DOC_A4
 else
   fail "secured job $JOB_ID ended $JOB_STATE"
 fi
@@ -138,6 +146,7 @@ if [ "$JOB_STATE" = completed ]; then
     "^header dept=$(printf '0x%08x' 1234567) password=$(printf '0x%08x' 7654321)"
   expect_not "accounting: not someoneelse's department" "$SUMMARY" "$(printf '0x%08x' 2222222)"
   expect "accounting: the filter ignored the option" "$(pcups_job_log)" "Ignoring the job option QXJobUser"
+  check_paper "accounting" "$SUMMARY" "$ATTRS" portrait $DOC_A4
 else
   fail "accounting job $JOB_ID ended $JOB_STATE"
 fi

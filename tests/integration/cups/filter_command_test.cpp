@@ -63,7 +63,32 @@ TEST(FilterCommand, GhostscriptRunsSaferAtTheJobResolutionWithOurDriver) {
     EXPECT_TRUE(contains(argv, arg)) << arg;
   }
   EXPECT_FALSE(contains(argv, "-dNOSAFER"));
+  EXPECT_FALSE(contains(argv, "-dFIXEDMEDIA"));  // pages may choose their own size
   EXPECT_TRUE(contains(argv, page_reporter_code(3)));
+}
+
+// Ghostscript's device opens with the queue's paper: whole points as
+// integers, a custom size keeps its fraction.
+TEST(FilterCommand, GhostscriptStartsWithTheQueuesPaper) {
+  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", ""};
+  struct Case {
+    double width, length;
+    const char *width_arg, *length_arg;
+  };
+  const Case cases[] = {
+      {842, 1191, "-dDEVICEWIDTHPOINTS=842", "-dDEVICEHEIGHTPOINTS=1191"},
+      {612, 792, "-dDEVICEWIDTHPOINTS=612", "-dDEVICEHEIGHTPOINTS=792"},
+      {419.53, 595.28, "-dDEVICEWIDTHPOINTS=419.53", "-dDEVICEHEIGHTPOINTS=595.28"},
+      {300.004, 400.996, "-dDEVICEWIDTHPOINTS=300", "-dDEVICEHEIGHTPOINTS=401"},
+  };
+  for (const Case &c : cases) {
+    JobSettings settings;
+    settings.page_width = c.width;
+    settings.page_length = c.length;
+    std::vector<std::string> argv = gs_command(paths, settings, "/tmp/job.ps");
+    EXPECT_TRUE(contains(argv, c.width_arg)) << c.width_arg;
+    EXPECT_TRUE(contains(argv, c.length_arg)) << c.length_arg;
+  }
 }
 
 TEST(FilterCommand, PdftopsFitsPagesToThePaper) {

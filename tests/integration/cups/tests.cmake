@@ -56,6 +56,19 @@ if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdu
     set_tests_properties(integration_cups_${name} PROPERTIES
                          TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
   endforeach()
+
+  # Every paper of both PPDs through the same private cupsd set-up (the same
+  # run folder, hence serial).
+  add_test(NAME integration_cups_paper
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-paper-test.sh
+                   --run ${TELV_CUPS_TEST_RUN}
+                   --filter $<TARGET_FILE:pstotelv_cupstest>
+                   --driver $<TARGET_FILE:morvektelvr_cupstest>
+                   --module $<TARGET_FILE:qxpkmoduletelvr_cupstest>
+                   --telvdump $<TARGET_FILE:telvdump>
+                   --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd)
+  set_tests_properties(integration_cups_paper PROPERTIES
+                       TIMEOUT 900 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
 
 # The shared private-cupsd helper in its wrapper form: queues by model name

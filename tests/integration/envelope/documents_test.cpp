@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "envelope_job.h"
 
@@ -210,6 +211,135 @@ TEST(PageFormTest, LandscapePageGetsItsOwnSetup) {
   // The page section is written once, at the start, for the first page.
   Attrs a = ReadAttrs(output);
   EXPECT_EQ(std::vector<std::string>{PageSizeAttr(2)}, a.Values("page", 2029));
+}
+
+// A PostScript document whose pages choose their own size in points.
+std::string WritePagedDocument(const TempDir &dir, const std::vector<std::pair<int, int>> &sizes) {
+  std::string ps = "%!PS\n/Helvetica findfont 24 scalefont setfont\n";
+  for (const auto &[width, height] : sizes) {
+    ps += "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) +
+          "] >> setpagedevice\n/Helvetica findfont 24 scalefont setfont\n"
+          "72 72 moveto (page) show 36 36 moveto 300 300 lineto stroke showpage\n";
+  }
+  std::string path = dir.File("paged.ps");
+  std::ofstream(path) << ps;
+  return path;
+}
+
+// The document chooses its paper with setpagedevice, as every job through the
+// print system does, and gs starts with a paper of its own: the envelope's
+// page section names the first page's paper, every page is printed under a
+// set-up of its own paper and orientation, and no set-up is written for a
+// form that no page uses.
+TEST(PageFormTest, DocumentChoosesItsPaper) {
+  const std::pair<int, int> kA3{842, 1191}, kA4{595, 842}, kA5{420, 595}, kLetter{612, 792},
+      kA4Landscape{842, 595};
+  struct Case {
+    const char *name;
+    std::vector<std::string> media;  // gs arguments: the paper gs starts with
+    const char *job_info;
+    std::vector<std::pair<int, int>> pages;
+    int page_size_code;               // attribute 2029: the first page's paper
+    std::vector<std::string> setups;  // paper and orientation of each set-up
+    std::vector<int> page_setups;     // the set-up of each page
+  };
+  const Case cases[] = {
+      {"a3 job, gs starts on its default", {}, "PageSize=A3", {kA3}, 1, {"A3 portrait"}, {1}},
+      {"a5 document, job says a4",
+       {"-sPAPERSIZE=a4"},
+       "PageSize=A4",
+       {kA5, kA5},
+       3,
+       {"A5 portrait"},
+       {1, 1}},
+      {"letter document, gs starts on a3",
+       {"-sPAPERSIZE=a3"},
+       "PageSize=Letter",
+       {kLetter},
+       13,
+       {"Letter portrait"},
+       {1}},
+      {"landscape a4",
+       {"-sPAPERSIZE=letter"},
+       "PageSize=A4",
+       {kA4Landscape},
+       2,
+       {"A4 landscape"},
+       {1}},
+      {"mixed a4 and a3",
+       {},
+       "PageSize=A4",
+       {kA4, kA3, kA3, kA4},
+       2,
+       {"A4 portrait", "A3 portrait", "A4 portrait"},
+       {1, 2, 2, 3}},
+      {"mixed, a3 first",
+       {"-sPAPERSIZE=a4"},
+       "PageSize=A4",
+       {kA3, kA4},
+       1,
+       {"A3 portrait", "A4 portrait"},
+       {1, 2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GsJob job;
+    job.document = WritePagedDocument(dir, c.pages);
+    job.media = c.media;
+    job.job_info = std::string(c.job_info) + ";Resolution=150";
+    std::string output = dir.File("out.prn");
+    RunResult gs = RunGs(job, dir, output);
+    ASSERT_EQ(0, gs.status) << gs.out;
+    Summary s = ReadSummary(output);
+    ASSERT_EQ(0, s.status);
+    EXPECT_EQ("1", s["envelopes"]);
+    EXPECT_EQ(std::to_string(c.pages.size()), s["pages"]);
+    ASSERT_EQ(std::to_string(c.setups.size()), s["setups"]);
+    for (size_t i = 0; i < c.setups.size(); ++i) {
+      std::string setup = s["setup " + std::to_string(i + 1)];
+      std::string paper = c.setups[i].substr(0, c.setups[i].find(' '));
+      std::string orientation = c.setups[i].substr(c.setups[i].find(' ') + 1);
+      EXPECT_NE(std::string::npos, setup.find(" paper=" + paper + " ")) << setup;
+      EXPECT_NE(std::string::npos, setup.find(" orientation=" + orientation + " ")) << setup;
+    }
+    for (size_t i = 0; i < c.page_setups.size(); ++i) {
+      std::string page = s["page " + std::to_string(i + 1)];
+      EXPECT_NE(std::string::npos, page.find("setup=" + std::to_string(c.page_setups[i]))) << page;
+    }
+    Attrs a = ReadAttrs(output);
+    EXPECT_EQ(std::vector<std::string>{PageSizeAttr(c.page_size_code)}, a.Values("page", 2029));
+  }
+}
+
+// Duplex and media type of the job reach every set-up, and the envelope
+// names the first page's paper, also when the document changes the paper.
+TEST(PageFormTest, JobDuplexAndMediaTypeMatchEverySetup) {
+  TempDir dir;
+  GsJob job;
+  job.document = WritePagedDocument(dir, {{842, 1191}, {595, 842}});
+  job.media = {};
+  job.job_info =
+      "PageSize=A4;Resolution=150;Duplex=DuplexNoTumble;QXModelMethod=1;MediaType=HEAVY;"
+      "InputSlot=Manual";
+  std::string output = dir.File("out.prn");
+  RunResult gs = RunGs(job, dir, output);
+  ASSERT_EQ(0, gs.status) << gs.out;
+  Summary s = ReadSummary(output);
+  ASSERT_EQ(0, s.status);
+  ASSERT_EQ("2", s["setups"]);
+  for (const char *n : {"1", "2"}) {
+    std::string setup = s[std::string("setup ") + n];
+    EXPECT_NE(std::string::npos, setup.find(" duplex=on ")) << setup;
+    EXPECT_EQ(std::string::npos, setup.find(" media_type=none ")) << setup;
+  }
+  Attrs a = ReadAttrs(output);
+  EXPECT_EQ(1u, a.Values("page", 2015).size());
+  std::vector<std::string> paper = a.Values("page", 2029);
+  ASSERT_EQ(1u, paper.size());
+  // A3, the first page's paper. A device that takes the media type in its
+  // set-ups (model method bit 0) gets no media byte here.
+  EXPECT_EQ("fffe0001", paper[0].substr(0, 8));
 }
 
 // The driver sends page data in chunks of 4096 bytes; the module repacks

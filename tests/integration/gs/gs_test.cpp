@@ -127,10 +127,15 @@ TEST_P(GsJobTest, RendersAndDecodes) {
   bool gray = std::string(job.color_mode) == "mono";
   for (const std::string &want :
        {"resolution=" + res, std::string("color=") + (gray ? "gray" : "color"),
-        "page_format=" + std::to_string(job.page_format),
+        "page_format=" + std::to_string(job.page_format), std::string("paper=") + job.page_size,
         std::string("orientation=") + job.orientation, "unit=" + res,
         std::string("complete=yes")}) {
     EXPECT_NE(std::string::npos, setup.find(want)) << want << " in: " << setup;
+  }
+  // Every page is printed under that one set-up.
+  for (int page = 1; page <= job.pages; ++page) {
+    const std::string &line = s["page " + std::to_string(page)];
+    EXPECT_NE(std::string::npos, line.find("setup=1")) << "page " << page << ": " << line;
   }
   if (gray) {
     EXPECT_EQ("yes", s["gray_only"]);
