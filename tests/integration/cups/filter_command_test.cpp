@@ -70,7 +70,7 @@ TEST(FilterCommand, GhostscriptRunsSaferAtTheJobResolutionWithOurDriver) {
 // Ghostscript's device opens with the queue's paper: whole points as
 // integers, a custom size keeps its fraction.
 TEST(FilterCommand, GhostscriptStartsWithTheQueuesPaper) {
-  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", ""};
+  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", "", ""};
   struct Case {
     double width, length;
     const char *width_arg, *length_arg;
