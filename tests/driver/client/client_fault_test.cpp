@@ -109,8 +109,25 @@ TEST_F(ModuleFault, ModuleDyingAtAnyCommandFailsTheJobAndIsReaped) {
     EXPECT_TRUE(destroyed == 0 || destroyed == -1);
     EXPECT_TRUE(standin::process_gone(pid));
   }
+  testing::internal::GetCapturedStderr();
+}
+
+// A command written to a module that has already ended fails at once and
+// says which call failed. (Whether a write in the loop above still lands in
+// the pipe of a module that is exiting depends on timing, so the message is
+// checked here, after the module is known to be gone.)
+TEST_F(ModuleFault, CommandToAModuleThatHasEndedIsReported) {
+  setenv("STANDIN_DIE_AT", "1", 1);
+  qxpk *client = qxpkNew(0, output_fd_);
+  ASSERT_NE(client, nullptr);
+  int pid = client->pid;
+  EXPECT_EQ(qxpkSetJobAttr(client, "A=1"), -1);
+  standin::wait_until_dead(pid);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qxpkEndOutput(client), -1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("ERROR: qxpklib -->qxpkEndOutput\n"), std::string::npos);
+  EXPECT_NE(err.find("ERROR: qxpklib -->qxpkEndOutput\n"), std::string::npos) << err;
+  qxpkDestroy(client);
 }
 
 TEST_F(ModuleFault, ModuleDyingWhileReadingDataFailsTheNextChunk) {
