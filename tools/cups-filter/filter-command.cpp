@@ -21,7 +21,7 @@ std::string page_reporter_code(int copies) {
 
 std::vector<std::string> gs_command(const Paths &paths, const JobSettings &settings,
                                     const std::string &ps_file) {
-  return {
+  std::vector<std::string> argv = {
       paths.gs,
       "-q",
       "-dSAFER",
@@ -36,11 +36,11 @@ std::vector<std::string> gs_command(const Paths &paths, const JobSettings &setti
       // job says Resolution, so both must agree or the page is scaled.
       "-r" + std::to_string(settings.resolution),
       "-sOutputFile=-",
-      "-c",
-      page_reporter_code(settings.device_copies),
-      "-f",
-      ps_file,
   };
+  // Images with their own pixels and a transform (see filter-fast-image.cpp).
+  if (!settings.fast_image.empty()) argv.push_back("-sFastImage=" + settings.fast_image);
+  argv.insert(argv.end(), {"-c", page_reporter_code(settings.device_copies), "-f", ps_file});
+  return argv;
 }
 
 std::vector<std::string> pdftops_command(const Paths &paths, const JobSettings &settings,
