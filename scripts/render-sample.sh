@@ -7,7 +7,7 @@
 # usage: scripts/render-sample.sh [OUTPUT]        (default: out/sample.telv)
 # settings (environment): BUILD_DIR (build), RESOLUTION (600),
 #   COLOR_MODE (color or mono), PAGE_SIZE (A4), ORIENTATION (portrait),
-#   INPUT (data/samples/sample.ps)
+#   INPUT (data/samples/sample.ps), FAST_IMAGE (All, or off: gs scales images)
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,9 +18,15 @@ page_size=${PAGE_SIZE:-A4}
 orientation=${ORIENTATION:-portrait}
 input=${INPUT:-$top/data/samples/sample.ps}
 output=${1:-$top/out/sample.telv}
+fast_image=${FAST_IMAGE:-All}
 
 case $resolution in
   ''|*[!0-9]*) echo "render-sample: RESOLUTION must be a number of dots per inch" >&2; exit 2 ;;
+esac
+case $fast_image in
+  off) fast_image_arg= ;;
+  NoCTM|NoRotate|RightAngle|ReverseAngle|All) fast_image_arg=-sFastImage=$fast_image ;;
+  *) echo "render-sample: FAST_IMAGE must be off or a gs FastImage mode" >&2; exit 2 ;;
 esac
 case $color_mode in
   color|mono) ;;
@@ -39,7 +45,10 @@ mkdir -p "$(dirname "$output")"
 # Ghostscript draws in device pixels of its own resolution, so -r must equal
 # the job's Resolution. SAFER stays on: the input is a document.
 # QXModelMethod2=512 asks the module for the device information block.
-gs -q -dSAFER -dBATCH -dNOPAUSE -r"$resolution" -sDEVICE=opvp -sDriver="$driver" \
+# FastImage hands images to the driver with their own pixels, as the CUPS
+# filter does.
+# shellcheck disable=SC2086 # an empty mode is no argument at all
+gs -q -dSAFER -dBATCH -dNOPAUSE -r"$resolution" -sDEVICE=opvp -sDriver="$driver" $fast_image_arg \
   -sJobInfo="PageSize=$page_size;Resolution=$resolution;Orientation=$orientation;QXColorMode=$color_mode;QXModelMethod2=512" \
   -sOutputFile="$output" -- "$input"
 
