@@ -119,7 +119,7 @@ def timed_runs(doc, configs, paths, runs, work, verify_with):
             out_file = os.path.join(out_dir, "%s.%s.out" % (doc.name, config["key"]))
             log_file = os.path.join(out_dir, "%s.%s.log" % (doc.name, config["key"]))
             cmd = measure.gs_command(config, paths, doc.path, out_file)
-            check = verify_with and config["key"] in ("direct", "module") and not series[config["key"]].verified
+            check = verify_with and config["driver"] in measure.OUR_DRIVER and not series[config["key"]].verified
             run = measure.measure(paths["spawn"], cmd, out_file, log_file, keep_output=check)
             series[config["key"]].runs.append(run)
             if check:

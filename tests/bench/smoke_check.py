@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-CONFIGS = ("nullpage", "null-opvp", "pxlcolor", "direct", "module")
+CONFIGS = ("nullpage", "null-opvp", "pxlcolor", "direct", "module", "direct-fast", "module-fast")
 
 
 def main():
@@ -44,7 +44,7 @@ def main():
                     failures.append("%s/%s: %d runs, expected 1" % (name, key, len(runs)))
                 elif runs[0]["exit_code"] != 0:
                     failures.append("%s/%s: gs exited with %d" % (name, key, runs[0]["exit_code"]))
-            for key in ("direct", "module"):
+            for key in ("direct", "module", "direct-fast", "module-fast"):
                 verdict = doc["configs"].get(key, {}).get("verified", "")
                 if not verdict.startswith("ok"):
                     failures.append("%s/%s: output not decoded: %s" % (name, key, verdict))
