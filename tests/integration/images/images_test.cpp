@@ -123,7 +123,14 @@ const Document kDocuments[] = {
      {"-dALLOWPSTRANSPARENCY"},
      1},
 };
-const Mode kModes[] = {{"default", ""}, {"fast", "All"}};
+// gs's own scaling, the filter's default mode, and the other modes its job
+// option offers.
+const Mode kModes[] = {{"default", ""},
+                       {"fast", "All"},
+                       {"noctm", "NoCTM"},
+                       {"norotate", "NoRotate"},
+                       {"rightangle", "RightAngle"},
+                       {"reverseangle", "ReverseAngle"}};
 
 // Pages that do not print right in a mode, for a reason outside the driver.
 // In its fast modes gs hands the driver an image's samples without applying
