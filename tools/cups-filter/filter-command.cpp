@@ -2,6 +2,7 @@
 // device and our driver, and poppler's pdftops for PDF documents.
 #include <cmath>
 
+#include "tools/cups-filter/fast-image-prolog.h"
 #include "tools/cups-filter/filter.h"
 
 namespace telv::filter {
@@ -37,9 +38,13 @@ std::vector<std::string> gs_command(const Paths &paths, const JobSettings &setti
       "-r" + std::to_string(settings.resolution),
       "-sOutputFile=-",
   };
-  // Images with their own pixels and a transform (see filter-fast-image.cpp).
-  if (!settings.fast_image.empty()) argv.push_back("-sFastImage=" + settings.fast_image);
-  argv.insert(argv.end(), {"-c", page_reporter_code(settings.device_copies), "-f", ps_file});
+  // Images with their own pixels and a transform (see filter-fast-image.cpp),
+  // with the prolog that keeps their Decode arrays working.
+  const bool fast = !settings.fast_image.empty();
+  if (fast) argv.push_back("-sFastImage=" + settings.fast_image);
+  argv.insert(argv.end(), {"-c", page_reporter_code(settings.device_copies)});
+  if (fast) argv.push_back(kFastImageProlog);
+  argv.insert(argv.end(), {"-f", ps_file});
   return argv;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/cups-filter/fast-image-prolog.h"
 #include "tools/cups-filter/filter.h"
 
 namespace {
@@ -95,12 +96,19 @@ TEST(FilterCommand, FastImageModeFollowsTheJobOption) {
     std::vector<std::string> argv = gs_command(paths, settings, "/tmp/job.ps");
     auto fast = std::find_if(argv.begin(), argv.end(),
                              [](const std::string &a) { return a.rfind("-sFastImage=", 0) == 0; });
+    auto code = std::find(argv.begin(), argv.end(), "-c");
+    auto file = std::find(argv.begin(), argv.end(), "-f");
+    auto prolog = std::find(argv.begin(), argv.end(), kFastImageProlog);
     if (*c.mode == '\0') {
       EXPECT_EQ(argv.end(), fast);
+      EXPECT_EQ(argv.end(), prolog);
     } else {
       ASSERT_NE(argv.end(), fast);
       EXPECT_EQ(std::string("-sFastImage=") + c.mode, *fast);
-      EXPECT_LT(fast - argv.begin(), std::find(argv.begin(), argv.end(), "-f") - argv.begin());
+      EXPECT_LT(fast, code);
+      // The prolog is PostScript run before the document.
+      EXPECT_LT(code, prolog);
+      EXPECT_LT(prolog, file);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "integration/run-program.h"
+#include "tools/cups-filter/fast-image-prolog.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ struct Mode {
 const Document kDocuments[] = {
     {"kinds", "image-kinds.ps", Document::kPostScript, {}, 3},
     {"scanned", "scanned-page.ps", Document::kPdfFromPostScript, {}, 1},
+    {"scanned_negative", "scanned-negative.ps", Document::kPdfFromPostScript, {}, 1},
     {"transparent",
      "transparent-images.ps",
      Document::kPdfFromPostScript,
@@ -131,15 +133,6 @@ const Mode kModes[] = {{"default", ""},
                        {"norotate", "NoRotate"},
                        {"rightangle", "RightAngle"},
                        {"reverseangle", "ReverseAngle"}};
-
-// Pages that do not print right in a mode, for a reason outside the driver.
-// In its fast modes gs hands the driver an image's samples without applying
-// its Decode array, so the samples that page 3 inverts through it print as a
-// negative. The test insists on the difference, so that a gs that applies
-// Decode shows up here and the documented limit can go.
-bool KnownToDiffer(const Document &doc, const Mode &mode, int page) {
-  return std::string(doc.name) == "kinds" && *mode.fast_image != '\0' && page == 3;
-}
 
 struct Case {
   Document doc;
@@ -164,8 +157,14 @@ std::vector<std::string> DriverCommand(const std::string &input, const std::stri
       std::string("-sDriver=") + TELV_TEST_DRIVER,
       "-sJobInfo=PageSize=A4;Resolution=" + std::to_string(kDpi) + ";QXColorMode=" + color_mode,
       "-sOutputFile=" + job};
-  if (*mode.fast_image != '\0') gs.push_back(std::string("-sFastImage=") + mode.fast_image);
-  gs.insert(gs.end(), {"--", input});
+  if (*mode.fast_image != '\0') {
+    // As the CUPS filter runs it: with the prolog that keeps Decode arrays
+    // working when gs hands over images whole.
+    gs.insert(gs.end(), {std::string("-sFastImage=") + mode.fast_image, "-c",
+                         telv::filter::kFastImageProlog, "-f", input});
+  } else {
+    gs.insert(gs.end(), {"--", input});
+  }
   return gs;
 }
 
@@ -234,12 +233,7 @@ TEST_P(ImageDocumentTest, PrintsLikeGhostscriptDrawsIt) {
     ASSERT_TRUE(LoadPng(dir.File(std::string("drv-") + name), got));
     EXPECT_LE(std::abs(want.width - got.width), 2);
     EXPECT_LE(std::abs(want.height - got.height), 2);
-    int bad = DifferentBlocks(want, got);
-    if (KnownToDiffer(c.doc, c.mode, page)) {
-      EXPECT_GT(bad, kTolerance) << "gs now applies Decode in its fast image mode";
-    } else {
-      EXPECT_LE(bad, kTolerance);
-    }
+    EXPECT_LE(DifferentBlocks(want, got), kTolerance);
   }
   char extra[32];
   std::snprintf(extra, sizeof extra, "drv-%03d.png", c.doc.pages + 1);
