@@ -67,6 +67,7 @@ int DeletePrinterContext(int id) {
     }
     CleanGraphicsState(&ctx->gs);
     telv::ForgetBackground(id);
+    telv::ForgetStream(id);
     return 1;
   }
   SetErrorCode(TELV_ERR_CONTEXT);

@@ -75,7 +75,7 @@ extern "C" {
 // Stores the background colour of 1-bit images painted opaquely. Only the
 // solid colour is kept; a pattern of the brush is not used.
 int telvSetBgColor(int id, const OpvpBrush *brush) {
-  return WithContext(id, __func__, [&](PrinterContext &ctx) {
+  return WithContext(id, __func__, [&](const PrinterContext &ctx) {
     if (brush == nullptr) return Fail(TELV_ERR_PARAM);
     Brush bg{brush->colorSpace,
              {brush->color[0], brush->color[1], brush->color[2], brush->color[3]},

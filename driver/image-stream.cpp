@@ -188,6 +188,10 @@ int StartStream(PrinterContext &ctx, int width, int height, Source source, int64
 
 }  // namespace
 
+void telv::ForgetStream(int id) {
+  Streams().erase(id);
+}
+
 extern "C" {
 
 int telvStartDrawImage(int id, int src_width, int src_height, int depth, int /*format*/,

@@ -44,6 +44,8 @@ int WriteImageRows(PrinterContext &ctx, std::string &out, const void *data, int 
 const Brush *OpaqueBackground(const PrinterContext &ctx);
 // Drops the background colour of a context that is closed.
 void ForgetBackground(int id);
+// Drops what a context that is closed kept of an unfinished streamed image.
+void ForgetStream(int id);
 // Writes a one-call 1-bit image whose zero bits print in bg and whose one
 // bits print in the fill colour, as two transparent masks with the same
 // corners. 0, or -1 when a write fails.
