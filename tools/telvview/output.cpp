@@ -57,7 +57,7 @@ class RasterOutput : public PageOutput {
     cairo_set_antialias(cr_.get(), CAIRO_ANTIALIAS_NONE);
     paint_white(cr_.get());
     number_ = number;
-    return {cr_.get(), static_cast<double>(dpi)};
+    return {cr_.get(), static_cast<double>(dpi), true};
   }
 
   bool end_page(std::string *why) override {
@@ -131,7 +131,7 @@ class PdfOutput : public PageOutput {
       return {};
     }
     paint_white(cr_.get());
-    return {cr_.get(), 72.0};
+    return {cr_.get(), 72.0, false};
   }
 
   bool end_page(std::string *why) override {

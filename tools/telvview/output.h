@@ -17,6 +17,7 @@ namespace telvview {
 struct PageCanvas {
   cairo_t *cr = nullptr;
   double units_per_inch = 0;
+  bool raster = false;  // pixels without anti-aliasing (PNG), not vectors
 };
 
 class PageOutput {

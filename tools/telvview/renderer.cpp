@@ -22,6 +22,10 @@ namespace {
 constexpr double kColorMax = 1000.0;
 // The miter limit travels as 32766 divided by the limit.
 constexpr double kMiterScale = 32766.0;
+// A raster fill covers the pixels whose centres lie inside the shape or
+// within this many pixels of its edge, as Ghostscript's default fill
+// adjustment does; shapes that only touch then leave no white seam.
+constexpr double kFillGrowPixels = 0.3;
 
 // Line joins as the device numbers them.
 cairo_line_join_t line_join(int value) {
@@ -174,6 +178,7 @@ bool Renderer::ensure_page(size_t, std::string *why) {
   const double margin = std::round(paper->margin_mm * unit / 25.4);
   const double scale = canvas.units_per_inch / unit;
   cairo_scale(cr_, scale, scale);
+  fill_grow_ = canvas.raster ? kFillGrowPixels / scale : 0;
   cairo_translate(cr_, margin - setup_->margin_x, margin - setup_->margin_y);
   if (clip_) apply_clip();
   return true;
@@ -300,10 +305,13 @@ bool Renderer::on_paint(const CommandEvent &event, std::string *why) {
   if (fill) {
     set_brush(false);
     cairo_set_fill_rule(cr_, fill_rule(fill_mode_));
-    if (stroke)
-      cairo_fill_preserve(cr_);
-    else
-      cairo_fill(cr_);
+    cairo_fill_preserve(cr_);
+    if (fill_grow_ > 0) {
+      cairo_set_line_width(cr_, 2 * fill_grow_);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      cairo_stroke_preserve(cr_);
+    }
   }
   if (stroke) {
     set_brush(true);
