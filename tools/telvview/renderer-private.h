@@ -110,6 +110,7 @@ class Renderer {
   double miter_limit_ = 10;
   bool dashed_ = false;
   double dash_offset_ = 0;
+  double dash_period_ = 0;  // sum of the dash lengths
   std::vector<double> dashes_;
   int fill_mode_ = 0;
   bool transparent_ = false;

@@ -240,6 +240,21 @@ TEST(Pages, DrawingWithoutPageEjectIsReportedNotShown) {
   EXPECT_NE(r.warnings[0].find("after the last page eject"), std::string::npos);
 }
 
+// A dash pattern that would cut a path into more than a million dashes is
+// drawn solid with a warning instead of taking minutes.
+TEST(Pages, DashesFarShorterThanThePathAreDrawnSolid) {
+  MemoryOutput out;
+  const std::string body = cmd("P(", {0, 0}) + cmd("p10", {-2000000000, 100}) +
+                           cmd("p402", {2000000000, 100}) + cmd("P)") +
+                           stroke(0, {0, 0, 1000}, {.width = 6, .dashes = {0, 1, 1}});
+  const telvview::RenderResult r = render(job({body}), out);
+  ASSERT_FALSE(r.error);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("drawn solid"), std::string::npos);
+  EXPECT_EQ(out.pages[0].at(101, 100), kBlue);
+  EXPECT_EQ(out.pages[0].at(100, 100), kBlue);
+}
+
 // Streams that cannot be drawn stop with the offset of the command and a
 // reason; the pages before it are written, the page in progress is not.
 TEST(Refusals, StopAtTheOffendingCommand) {
