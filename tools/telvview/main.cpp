@@ -154,6 +154,8 @@ int main(int argc, char **argv) {
       status = 1;
     }
   }
+  // A page that could not be written is a file error, not a fault of the job.
+  if (output->write_failed()) status = 2;
   if (status == 0 && pages == 0) {
     fprintf(stderr, "telvview: %s: the job ejects no page\n", path);
     status = 1;

@@ -96,6 +96,7 @@ class PngOutput : public RasterOutput {
     const cairo_status_t st = cairo_surface_write_to_png(surface, name.c_str());
     if (st != CAIRO_STATUS_SUCCESS) {
       *why = "cannot write " + name + ": " + cairo_status_to_string(st);
+      write_failed_ = true;
       return false;
     }
     return true;
@@ -147,6 +148,7 @@ class PdfOutput : public PageOutput {
     page_.reset();
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       *why = "cannot write " + path_ + ": " + cairo_status_to_string(cairo_status(cr.get()));
+      write_failed_ = true;
       return false;
     }
     return true;

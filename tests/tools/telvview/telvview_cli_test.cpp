@@ -72,6 +72,7 @@ TEST_F(Cli, ExitStatusesAndMessages) {
       {{dir_ + "/missing.telv", "-o", out}, 2, "No such file"},
       {{bad, "-o", out}, 1, "offset " + std::to_string(head.size()) + ": unknown command byte"},
       {{no_page, "-o", out}, 1, "ejects no page"},
+      {{good, "-o", dir_ + "/missing/p-%d.png"}, 2, "cannot write"},
       {{good, "-o", out}, 0, ""},
   };
   for (const Case &c : cases) {
