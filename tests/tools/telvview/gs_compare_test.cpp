@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Document {
   const char *path;  // PostScript, or PDF that goes through pdftops first
   const char *page_size;
   int pages;  // pages compared, from the first
+  // A gray job (QXColorMode=mono) against gs pnggray. gs then converts
+  // colours with its plain formulas (UseFastColor), as the driver does,
+  // rather than through its colour profiles.
+  bool gray = false;
 };
 
 const Document kDocuments[] = {
@@ -41,6 +46,8 @@ const Document kDocuments[] = {
     {"attributes", TELV_TEST_ATTRIBUTES, "A4", 3},
     {"cups_testpage", "/usr/share/cups/data/default-testpage.pdf", "A4", 1},
     {"color_management", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", "Letter", 3},
+    {"sample_gray", TELV_TEST_SAMPLE, "A4", 3, true},
+    {"cups_testpage_gray", "/usr/share/cups/data/default-testpage.pdf", "A4", 1, true},
 };
 
 // Pages on which the driver is known to lose what gs draws. Each entry is
@@ -57,6 +64,8 @@ const KnownFault kKnownFaults[] = {
      "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
     {"attributes", 3,
      "driver fault: the black half of a 1-bit image never reaches the stream (images issue)"},
+    {"sample_gray", 1,
+     "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
 };
 
 const KnownFault *FindFault(const std::string &document, int page) {
@@ -69,6 +78,10 @@ struct PageCase {
   const Document *doc;
   int page;
 };
+
+void PrintTo(const PageCase &c, std::ostream *os) {
+  *os << c.doc->name << " page " << c.page;
+}
 
 std::vector<PageCase> AllPages() {
   std::vector<PageCase> cases;
@@ -125,15 +138,17 @@ TEST_P(GsCompare, PageMatchesGhostscript) {
     input = ps;
   }
 
-  std::vector<std::string> ref = GsArgs("png16m", dir + "/reference-%03d.png");
+  std::vector<std::string> ref =
+      GsArgs(doc.gray ? "pnggray" : "png16m", dir + "/reference-%03d.png");
+  if (doc.gray) ref.push_back("-dUseFastColor=true");
   ref.push_back(input);
   RunResult r = RunProgram(ref, {}, "", true);
   ASSERT_EQ(r.status, 0) << r.out;
 
   std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv");
   job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
-  job.push_back("-sJobInfo=PageSize=" + std::string(doc.page_size) +
-                ";Resolution=" + std::to_string(kResolution) + ";QXColorMode=color");
+  job.push_back("-sJobInfo=PageSize=" + std::string(doc.page_size) + ";Resolution=" +
+                std::to_string(kResolution) + ";QXColorMode=" + (doc.gray ? "mono" : "color"));
   job.push_back(input);
   r = RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true);
   ASSERT_EQ(r.status, 0) << r.out;
