@@ -160,6 +160,10 @@ int main(int argc, char **argv) {
     fprintf(stderr, "telvview: %s: the job ejects no page\n", path);
     status = 1;
   }
+  if (status == 0 && pages > 0 && pages < options.first_page) {
+    fprintf(stderr, "telvview: %s: the job has %d pages, none in the chosen range\n", path, pages);
+    status = 1;
+  }
   if (status == 0 && !output->finish(&why)) {
     fprintf(stderr, "telvview: %s\n", why.c_str());
     status = 2;

@@ -73,6 +73,7 @@ TEST_F(Cli, ExitStatusesAndMessages) {
       {{bad, "-o", out}, 1, "offset " + std::to_string(head.size()) + ": unknown command byte"},
       {{no_page, "-o", out}, 1, "ejects no page"},
       {{good, "-o", dir_ + "/missing/p-%d.png"}, 2, "cannot write"},
+      {{good, "--pages", "3-", "-o", out}, 1, "has 2 pages, none in the chosen range"},
       {{good, "-o", out}, 0, ""},
   };
   for (const Case &c : cases) {
