@@ -99,7 +99,7 @@ TEST_F(Cli, OnePngPerPageAtTheChosenResolution) {
   }
 }
 
-TEST_F(Cli, PdfHoldsEveryPage) {
+TEST_F(Cli, PdfHoldsEveryPageAsVectors) {
   const std::string job_file = Write("job.telv", job({kRedPage, "", kRedPage}));
   const RunResult r = View({job_file, "-o", dir_ + "/job.pdf"});
   ASSERT_EQ(r.status, 0) << r.out;
@@ -109,6 +109,8 @@ TEST_F(Cli, PdfHoldsEveryPage) {
   EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page_object),
                           std::sregex_iterator()),
             3);
+  // Fills stay vectors: no page is turned into a picture.
+  EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos);
 }
 
 // An envelope draws the same pixels as its bare TELV data, and an error
