@@ -53,6 +53,15 @@ def main():
             for key in CONFIGS:
                 if "| %s |" % key not in text:
                     failures.append("report has no row for %s" % key)
+            # telvview beside gs png16m, when the build has telvview.
+            if json.load(open(args.config, encoding="utf-8")).get("telvview"):
+                viewer = doc.get("viewer") or {}
+                for key in ("png16m", "telvview"):
+                    runs = viewer.get(key, {}).get("runs", [])
+                    if len(runs) != 1 or runs[0]["exit_code"] != 0:
+                        failures.append("%s/%s: the viewer run did not succeed" % (name, key))
+                if "| %s |" % name not in text.split("telvview beside gs png16m")[-1]:
+                    failures.append("report has no telvview row for %s" % name)
     for failure in failures:
         print("FAIL: " + failure)
     print("bench smoke: %s" % ("failed" if failures else "every configuration ran, report written"))

@@ -154,8 +154,14 @@ int main(int argc, char **argv) {
       status = 1;
     }
   }
+  // A page that could not be written is a file error, not a fault of the job.
+  if (output->write_failed()) status = 2;
   if (status == 0 && pages == 0) {
     fprintf(stderr, "telvview: %s: the job ejects no page\n", path);
+    status = 1;
+  }
+  if (status == 0 && pages > 0 && pages < options.first_page) {
+    fprintf(stderr, "telvview: %s: the job has %d pages, none in the chosen range\n", path, pages);
     status = 1;
   }
   if (status == 0 && !output->finish(&why)) {

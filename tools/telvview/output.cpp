@@ -57,7 +57,7 @@ class RasterOutput : public PageOutput {
     cairo_set_antialias(cr_.get(), CAIRO_ANTIALIAS_NONE);
     paint_white(cr_.get());
     number_ = number;
-    return {cr_.get(), static_cast<double>(dpi)};
+    return {cr_.get(), static_cast<double>(dpi), true};
   }
 
   bool end_page(std::string *why) override {
@@ -96,6 +96,7 @@ class PngOutput : public RasterOutput {
     const cairo_status_t st = cairo_surface_write_to_png(surface, name.c_str());
     if (st != CAIRO_STATUS_SUCCESS) {
       *why = "cannot write " + name + ": " + cairo_status_to_string(st);
+      write_failed_ = true;
       return false;
     }
     return true;
@@ -131,7 +132,7 @@ class PdfOutput : public PageOutput {
       return {};
     }
     paint_white(cr_.get());
-    return {cr_.get(), 72.0};
+    return {cr_.get(), 72.0, false};
   }
 
   bool end_page(std::string *why) override {
@@ -147,6 +148,7 @@ class PdfOutput : public PageOutput {
     page_.reset();
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       *why = "cannot write " + path_ + ": " + cairo_status_to_string(cairo_status(cr.get()));
+      write_failed_ = true;
       return false;
     }
     return true;

@@ -17,6 +17,7 @@ namespace telvview {
 struct PageCanvas {
   cairo_t *cr = nullptr;
   double units_per_inch = 0;
+  bool raster = false;  // pixels without anti-aliasing (PNG), not vectors
 };
 
 class PageOutput {
@@ -34,6 +35,11 @@ class PageOutput {
   virtual void discard_page() = 0;
   // Finishes the output after the last page. False with a reason.
   virtual bool finish(std::string *why) = 0;
+  // True once a page or the document could not be written.
+  bool write_failed() const { return write_failed_; }
+
+ protected:
+  bool write_failed_ = false;
 };
 
 // Pixels of the largest page side and the largest page a raster output

@@ -96,6 +96,8 @@ class Renderer {
   bool page_begun_ = false;
   bool page_marked_ = false;  // something was drawn on it
   cairo_t *cr_ = nullptr;
+  // Device dots by which raster fills grow on each side, 0 for vectors.
+  double fill_grow_ = 0;
 
   std::map<int32_t, Path> paths_;
   std::optional<int32_t> defining_;  // register of the path being defined
@@ -108,6 +110,7 @@ class Renderer {
   double miter_limit_ = 10;
   bool dashed_ = false;
   double dash_offset_ = 0;
+  double dash_period_ = 0;  // sum of the dash lengths
   std::vector<double> dashes_;
   int fill_mode_ = 0;
   bool transparent_ = false;

@@ -22,6 +22,45 @@ namespace {
 constexpr double kColorMax = 1000.0;
 // The miter limit travels as 32766 divided by the limit.
 constexpr double kMiterScale = 32766.0;
+// Most dashes one stroke may cut a path into; beyond that (dashes far
+// shorter than the path, as only broken jobs send) the stroke is drawn solid.
+constexpr double kMaxDashes = 1e6;
+
+// Length of a path in dots, curves measured along their control polygon
+// (never shorter than the curve).
+double path_length(const Path &path) {
+  double length = 0, x = 0, y = 0, start_x = 0, start_y = 0;
+  auto to = [&](double nx, double ny) {
+    length += std::hypot(nx - x, ny - y);
+    x = nx;
+    y = ny;
+  };
+  for (const Segment &s : path) {
+    switch (s.kind) {
+      case Segment::kMove:
+        x = start_x = s.p[0];
+        y = start_y = s.p[1];
+        break;
+      case Segment::kLine:
+        to(s.p[0], s.p[1]);
+        break;
+      case Segment::kCurve:
+        to(s.p[0], s.p[1]);
+        to(s.p[2], s.p[3]);
+        to(s.p[4], s.p[5]);
+        break;
+      case Segment::kClose:
+        to(start_x, start_y);
+        break;
+    }
+  }
+  return length;
+}
+
+// A raster fill covers the pixels whose centres lie inside the shape or
+// within this many pixels of its edge, as Ghostscript's default fill
+// adjustment does; shapes that only touch then leave no white seam.
+constexpr double kFillGrowPixels = 0.3;
 
 // Line joins as the device numbers them.
 cairo_line_join_t line_join(int value) {
@@ -174,6 +213,7 @@ bool Renderer::ensure_page(size_t, std::string *why) {
   const double margin = std::round(paper->margin_mm * unit / 25.4);
   const double scale = canvas.units_per_inch / unit;
   cairo_scale(cr_, scale, scale);
+  fill_grow_ = canvas.raster ? kFillGrowPixels / scale : 0;
   cairo_translate(cr_, margin - setup_->margin_x, margin - setup_->margin_y);
   if (clip_) apply_clip();
   return true;
@@ -300,10 +340,13 @@ bool Renderer::on_paint(const CommandEvent &event, std::string *why) {
   if (fill) {
     set_brush(false);
     cairo_set_fill_rule(cr_, fill_rule(fill_mode_));
-    if (stroke)
-      cairo_fill_preserve(cr_);
-    else
-      cairo_fill(cr_);
+    cairo_fill_preserve(cr_);
+    if (fill_grow_ > 0) {
+      cairo_set_line_width(cr_, 2 * fill_grow_);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      cairo_stroke_preserve(cr_);
+    }
   }
   if (stroke) {
     set_brush(true);
@@ -311,7 +354,13 @@ bool Renderer::on_paint(const CommandEvent &event, std::string *why) {
     cairo_set_line_cap(cr_, line_cap(line_cap_));
     cairo_set_line_join(cr_, line_join(line_join_));
     cairo_set_miter_limit(cr_, miter_limit_);
-    if (dashed_ && !dashes_.empty())
+    bool dash = dashed_ && !dashes_.empty();
+    if (dash && path_length(it->second) / dash_period_ > kMaxDashes) {
+      warnings_.push_back("a dash pattern of " + std::to_string(dash_period_) +
+                          " dots on a path of that length is drawn solid");
+      dash = false;
+    }
+    if (dash)
       cairo_set_dash(cr_, dashes_.data(), static_cast<int>(dashes_.size()), dash_offset_);
     else
       cairo_set_dash(cr_, nullptr, 0, 0);
@@ -412,6 +461,7 @@ bool Renderer::on_attribute(const CommandEvent &event, std::string *) {
     }
     // A pattern of no length (or a negative dash) draws a solid line.
     if (!valid || total <= 0) dashes_.clear();
+    dash_period_ = total;
   } else if (t == "line_cap") {
     line_cap_ = p[0];
   } else if (t == "line_join") {
