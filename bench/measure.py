@@ -17,13 +17,21 @@ from dataclasses import dataclass, field
 #   key: short name used in tables and on the command line
 #   device: Ghostscript device
 #   driver: which library of bench-config.json the opvp device loads (or None)
+#   gs_args: further gs arguments (the -fast configurations hand images to the
+#     driver with their own pixels, as the CUPS filter does)
 CONFIGS = [
     {"key": "nullpage", "label": "gs -> nullpage", "device": "nullpage", "driver": None},
     {"key": "null-opvp", "label": "gs -> opvp + null library", "device": "opvp", "driver": "null_opvp"},
     {"key": "pxlcolor", "label": "gs -> pxlcolor", "device": "pxlcolor", "driver": None},
     {"key": "direct", "label": "gs -> opvp + our driver (direct)", "device": "opvp", "driver": "driver_direct"},
     {"key": "module", "label": "gs -> opvp + our driver + job module", "device": "opvp", "driver": "driver_module"},
+    {"key": "direct-fast", "label": "gs -FastImage=All -> opvp + our driver (direct)", "device": "opvp",
+     "driver": "driver_direct", "gs_args": ["-sFastImage=All"]},
+    {"key": "module-fast", "label": "gs -FastImage=All -> opvp + our driver + job module", "device": "opvp",
+     "driver": "driver_module", "gs_args": ["-sFastImage=All"]},
 ]
+# Configurations that run our driver, whose output telvdump checks.
+OUR_DRIVER = ("driver_direct", "driver_module")
 
 RESOLUTION = 600
 # Environment of the gs processes (None: the runner's own). Sanitizer builds
@@ -63,6 +71,7 @@ def gs_command(config, paths, ps_file, out_file):
            "-r%d" % RESOLUTION, "-sDEVICE=" + config["device"], "-sOutputFile=" + out_file]
     if config["driver"]:
         cmd += ["-sDriver=" + paths[config["driver"]], "-sJobInfo=" + JOB_INFO]
+    cmd += config.get("gs_args", [])
     cmd.append(ps_file)
     return cmd
 

@@ -1,6 +1,7 @@
 """Formats the benchmark's results as Markdown tables and checks the targets."""
 
 from measure import CONFIGS, median
+import viewer
 
 # Targets of the print path.
 TARGET_DRIVER_VS_NULL = 1.05  # CPU of gs + our driver / gs + null library
@@ -190,6 +191,12 @@ def render(results):
     out.append("")
     out.append(table)
     out.append("")
+    viewer_table = viewer.table(results)
+    if viewer_table:
+        out.append("### telvview beside gs png16m (%d dpi, median of the runs)" % viewer.RESOLUTION)
+        out.append("")
+        out.append(viewer_table)
+        out.append("")
     prof = profile_section(results)
     if prof:
         out.append("### Our costliest functions (callgrind, self cost)")
@@ -210,5 +217,6 @@ def to_json(results):
             "null_profile_total": doc.get("null_profile_total"),
             "configs": {k: {"verified": s.verified, "runs": [r.__dict__ for r in s.runs]}
                         for k, s in doc["configs"].items()},
+            "viewer": viewer.to_json(doc),
         }
     return {"meta": results["meta"], "documents": docs}

@@ -24,6 +24,7 @@ import callgrind  # noqa: E402
 import corpus  # noqa: E402
 import measure  # noqa: E402
 import report  # noqa: E402
+import viewer  # noqa: E402
 
 
 def is_ours(path):
@@ -76,6 +77,7 @@ def parse_args(argv):
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
                    help="callgrind runs in parallel (timed runs are always one at a time)")
     p.add_argument("--no-verify", action="store_true", help="do not decode our outputs with telvdump")
+    p.add_argument("--no-viewer", action="store_true", help="do not time telvview beside gs png16m")
     p.add_argument("--report", default=None, help="Markdown report (default: <work>/report.md)")
     p.add_argument("--json", default=None, help="JSON results (default: <work>/results.json)")
     p.add_argument("--gs-preload", default="", help="libraries to preload into gs (sanitizer runtimes of "
@@ -119,7 +121,7 @@ def timed_runs(doc, configs, paths, runs, work, verify_with):
             out_file = os.path.join(out_dir, "%s.%s.out" % (doc.name, config["key"]))
             log_file = os.path.join(out_dir, "%s.%s.log" % (doc.name, config["key"]))
             cmd = measure.gs_command(config, paths, doc.path, out_file)
-            check = verify_with and config["key"] in ("direct", "module") and not series[config["key"]].verified
+            check = verify_with and config["driver"] in measure.OUR_DRIVER and not series[config["key"]].verified
             run = measure.measure(paths["spawn"], cmd, out_file, log_file, keep_output=check)
             series[config["key"]].runs.append(run)
             if check:
@@ -188,6 +190,7 @@ def load_results(path):
             series.runs = [measure.Run(**r) for r in c["runs"]]
             configs[key] = series
         doc["configs"] = configs
+        doc["viewer"] = viewer.from_json(doc.get("viewer"))
     return data
 
 
@@ -236,6 +239,9 @@ def main(argv):
         results["documents"][doc.name] = {
             "note": doc.note, "input_bytes": os.path.getsize(doc.path),
             "configs": timed_runs(doc, configs, paths, runs, work, verify_with)}
+        if not args.no_viewer and viewer.available(paths):
+            print("document %s: telvview beside gs png16m at %d dpi" % (doc.name, viewer.RESOLUTION), flush=True)
+            results["documents"][doc.name]["viewer"] = viewer.timed_runs(doc, paths, runs, work)
 
     if args.profile == "all" and not args.smoke:
         chosen = [c for c in configs if c["key"] in args.profile_configs.split(",")]
@@ -255,6 +261,8 @@ def main(argv):
         json.dump(report.to_json(results), f, indent=1)
     print("report: %s\nresults: %s" % (report_path, json_path))
     failed = [(n, k) for n, d in results["documents"].items() for k, s in d["configs"].items() if not s.ok()]
+    failed += [(n, k) for n, d in results["documents"].items() for k, s in (d.get("viewer") or {}).items()
+               if not s.ok()]
     if failed:
         print("runs that failed: %s" % ", ".join("%s/%s" % f for f in failed), file=sys.stderr)
         return 1

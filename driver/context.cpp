@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "driver/image.h"
+
 extern "C" {
 
 TELV_EXPORT int opvpErrorNo = 0;
@@ -64,6 +66,8 @@ int DeletePrinterContext(int id) {
       CleanGraphicsState(&top->gs);
     }
     CleanGraphicsState(&ctx->gs);
+    telv::ForgetBackground(id);
+    telv::ForgetStream(id);
     return 1;
   }
   SetErrorCode(TELV_ERR_CONTEXT);

@@ -32,12 +32,12 @@ OpvpFix AddFix(int64_t a, int64_t b) {
 // single row) is written from the host's data instead of being copied first.
 constexpr int64_t kDirectRows = 4096;
 
-// Writes out (the commands before the data), then the one-call block:
-// "}Q110", the byte count, RS, and rows of r bytes taken every stride bytes
-// of data. On a gray page 24-bit rows are neutralized in a copy, never in the
-// host's data.
-int WriteRows(PrinterContext &ctx, std::string &out, const void *data, int rows, int64_t r,
-              int64_t stride, bool rgb) {
+}  // namespace
+
+// The one-call block: "}Q110", the byte count, RS, and the rows. On a gray
+// page 24-bit rows are neutralized in a copy, never in the host's data.
+int telv::WriteImageRows(PrinterContext &ctx, std::string &out, const void *data, int rows,
+                         int64_t r, int64_t stride, bool rgb) {
   const auto *bytes = static_cast<const char *>(data);
   const int64_t total = rows * r;
   out += "}Q110";
@@ -82,6 +82,8 @@ int WriteRows(PrinterContext &ctx, std::string &out, const void *data, int rows,
   return telv::WriteCommand(&ctx, out) ? 0 : -1;
 }
 
+namespace {
+
 // Shared tail of both DrawImage forms once the depth is known: mask colour,
 // header and data. A stride of 0 is accepted only where the caller allows
 // it (repeat_row): every row is then the first row of data.
@@ -92,10 +94,16 @@ int DrawRows(PrinterContext &ctx, int width, int height, int depth, int64_t stri
   if ((stride < r && !repeated) || r * height > kMaxBlock) return Fail(TELV_ERR_PARAM);
   static const char *const kKind[] = {"1001", "8001", "8:11"};
   const char *kind = depth == 1 ? kKind[0] : depth == 8 ? kKind[1] : kKind[2];
+  telv::ImageCorners corners = telv::PlaceImage(ctx, dest_w, dest_h);
+  if (depth == 1) {
+    if (const Brush *bg = telv::OpaqueBackground(ctx)) {
+      return telv::DrawTwoColourRows(ctx, *bg, corners, kind, width, height, stride, data);
+    }
+  }
   std::string &out = telv::CommandBuffer();
   if (depth == 1) telv::AppendMaskColor(out, ctx);
-  telv::AppendImageHeader(out, telv::PlaceImage(ctx, dest_w, dest_h), height, width, kind);
-  return WriteRows(ctx, out, data, height, r, stride, depth == 24);
+  telv::AppendImageHeader(out, corners, height, width, kind);
+  return telv::WriteImageRows(ctx, out, data, height, r, stride, depth == 24);
 }
 
 }  // namespace
@@ -202,7 +210,7 @@ int telvDrawBitmapText(int id, int width, int height, int pitch, const void *dat
                          Dev_x_fConv(right, cy, &m), Dev_y_fConv(right, cy, &m),
                          Dev_x_fConv(cx, cy, &m),    Dev_y_fConv(cx, cy, &m)};
     telv::AppendImageHeader(out, c, height, width, "1001");
-    return WriteRows(ctx, out, data, height, r, pitch / 8, false);
+    return telv::WriteImageRows(ctx, out, data, height, r, pitch / 8, false);
   });
 }
 

@@ -33,6 +33,24 @@ void AppendImageHeader(std::string &out, const ImageCorners &c, int rows, int co
 void NeutralizeRgb(const PrinterContext &ctx, char *pixels, size_t size);
 // Appends the "}T" colour command of 1-bit data in the fill colour.
 void AppendMaskColor(std::string &out, const PrinterContext &ctx);
+// Writes out (the commands before the data), then the one-call block of rows
+// rows of r bytes, taken every stride bytes of data; rgb rows are made gray
+// on a gray page. 0, or -1 when a write fails.
+int WriteImageRows(PrinterContext &ctx, std::string &out, const void *data, int rows, int64_t r,
+                   int64_t stride, bool rgb);
+
+// The background colour that 1-bit images take for their zero bits: set by
+// SetBgColor and used while the paint mode is opaque; null otherwise.
+const Brush *OpaqueBackground(const PrinterContext &ctx);
+// Drops the background colour of a context that is closed.
+void ForgetBackground(int id);
+// Drops what a context that is closed kept of an unfinished streamed image.
+void ForgetStream(int id);
+// Writes a one-call 1-bit image whose zero bits print in bg and whose one
+// bits print in the fill colour, as two transparent masks with the same
+// corners. 0, or -1 when a write fails.
+int DrawTwoColourRows(PrinterContext &ctx, const Brush &bg, const ImageCorners &corners,
+                      const char *kind, int width, int height, int64_t stride, const void *data);
 
 }  // namespace telv
 

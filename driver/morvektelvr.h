@@ -132,7 +132,7 @@ typedef struct OpvpProcs10 {
   int (*GetPaintMode)(int, int *);
   int (*SetStrokeColor)(int, const OpvpBrush *);
   int (*SetFillColor)(int, const OpvpBrush *);
-  OpvpUnusedProc SetBgColor;
+  int (*SetBgColor)(int, const OpvpBrush *);
   int (*NewPath)(int);
   int (*EndPath)(int);
   int (*StrokePath)(int);
@@ -298,6 +298,8 @@ TELV_EXPORT int telvSetPaintMode(int id, int mode);
 TELV_EXPORT int telvGetPaintMode(int id, int *mode);
 TELV_EXPORT int telvSetStrokeColor(int id, const OpvpBrush *brush);
 TELV_EXPORT int telvSetFillColor(int id, const OpvpBrush *brush);
+/* Background colour of 1-bit images drawn while the paint mode is opaque. */
+TELV_EXPORT int telvSetBgColor(int id, const OpvpBrush *brush);
 
 /* Paths and clipping. */
 TELV_EXPORT int telvNewPath(int id);

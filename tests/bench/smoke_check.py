@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-CONFIGS = ("nullpage", "null-opvp", "pxlcolor", "direct", "module")
+CONFIGS = ("nullpage", "null-opvp", "pxlcolor", "direct", "module", "direct-fast", "module-fast")
 
 
 def main():
@@ -44,7 +44,7 @@ def main():
                     failures.append("%s/%s: %d runs, expected 1" % (name, key, len(runs)))
                 elif runs[0]["exit_code"] != 0:
                     failures.append("%s/%s: gs exited with %d" % (name, key, runs[0]["exit_code"]))
-            for key in ("direct", "module"):
+            for key in ("direct", "module", "direct-fast", "module-fast"):
                 verdict = doc["configs"].get(key, {}).get("verified", "")
                 if not verdict.startswith("ok"):
                     failures.append("%s/%s: output not decoded: %s" % (name, key, verdict))
@@ -53,6 +53,15 @@ def main():
             for key in CONFIGS:
                 if "| %s |" % key not in text:
                     failures.append("report has no row for %s" % key)
+            # telvview beside gs png16m, when the build has telvview.
+            if json.load(open(args.config, encoding="utf-8")).get("telvview"):
+                viewer = doc.get("viewer") or {}
+                for key in ("png16m", "telvview"):
+                    runs = viewer.get(key, {}).get("runs", [])
+                    if len(runs) != 1 or runs[0]["exit_code"] != 0:
+                        failures.append("%s/%s: the viewer run did not succeed" % (name, key))
+                if "| %s |" % name not in text.split("telvview beside gs png16m")[-1]:
+                    failures.append("report has no telvview row for %s" % name)
     for failure in failures:
         print("FAIL: " + failure)
     print("bench smoke: %s" % ("failed" if failures else "every configuration ran, report written"))

@@ -6,3 +6,30 @@ if(TARGET tools_telvdump_cli_test)
     TELVDUMP_BIN="$<TARGET_FILE:telvdump>")
   add_dependencies(tools_telvdump_cli_test telvdump)
 endif()
+
+# telvview: the renderer library directly, the program, and the comparison
+# of its pages with Ghostscript's own rendering (gs + the driver and the job
+# module built here).
+set(TELV_TELVVIEW_GS_PRELOAD "")
+if(SANITIZE)
+  foreach(rt libasan.so libubsan.so)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${rt}
+                    OUTPUT_VARIABLE rt_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND TELV_TELVVIEW_GS_PRELOAD ${rt_path})
+  endforeach()
+  list(JOIN TELV_TELVVIEW_GS_PRELOAD ":" TELV_TELVVIEW_GS_PRELOAD)
+endif()
+telv_add_test_folder(tools/telvview telvrender)
+foreach(t tools_telvview_gs_compare_test tools_telvview_telvview_cli_test)
+  if(TARGET ${t})
+    add_dependencies(${t} morvektelvr_buildtree telvview)
+    target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview)
+    target_compile_definitions(${t} PRIVATE
+      TELV_TEST_DRIVER="$<TARGET_FILE:morvektelvr_buildtree>"
+      TELV_TEST_TELVVIEW="$<TARGET_FILE:telvview>"
+      TELV_TEST_SAMPLE="${PROJECT_SOURCE_DIR}/data/samples/sample.ps"
+      TELV_TEST_ATTRIBUTES="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/attributes.ps"
+      TELV_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+      TELV_TEST_GS_PRELOAD="${TELV_TELVVIEW_GS_PRELOAD}")
+  endif()
+endforeach()

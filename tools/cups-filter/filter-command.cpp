@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/cups-filter/fast-image-prolog.h"
 #include "tools/cups-filter/filter.h"
 
 namespace telv::filter {
@@ -39,7 +40,7 @@ std::string points_text(double points) {
 
 std::vector<std::string> gs_command(const Paths &paths, const JobSettings &settings,
                                     const std::string &ps_file) {
-  return {
+  std::vector<std::string> argv = {
       paths.gs,
       "-q",
       "-dSAFER",
@@ -59,11 +60,15 @@ std::vector<std::string> gs_command(const Paths &paths, const JobSettings &setti
       "-dDEVICEWIDTHPOINTS=" + points_text(settings.page_width),
       "-dDEVICEHEIGHTPOINTS=" + points_text(settings.page_length),
       "-sOutputFile=-",
-      "-c",
-      page_reporter_code(settings.device_copies),
-      "-f",
-      ps_file,
   };
+  // Images with their own pixels and a transform (see filter-fast-image.cpp),
+  // with the prolog that keeps their Decode arrays working.
+  const bool fast = !settings.fast_image.empty();
+  if (fast) argv.push_back("-sFastImage=" + settings.fast_image);
+  argv.insert(argv.end(), {"-c", page_reporter_code(settings.device_copies)});
+  if (fast) argv.push_back(kFastImageProlog);
+  argv.insert(argv.end(), {"-f", ps_file});
+  return argv;
 }
 
 std::vector<std::string> pdftops_command(const Paths &paths, const JobSettings &settings,

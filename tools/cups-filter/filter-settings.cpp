@@ -234,6 +234,7 @@ bool build_job_settings(ppd_file_t *ppd, const FilterArgs &args, JobSettings &se
   }
 
   settings.resolution = resolution_of(ppd);
+  settings.fast_image = fast_image_mode(job, settings.notes);
   settings.device_copies = ppd->manual_copies ? 1 : args.copies;
   if (ppd_size_t *size = ppdPageSize(ppd, nullptr)) {
     settings.page_width = size->width;

@@ -62,6 +62,7 @@ struct JobSettings {
   int device_copies = 1;           // copies the device makes (QXCopies)
   double page_width = 595.0;       // points, of the marked PageSize
   double page_length = 842.0;      // points
+  std::string fast_image;          // gs FastImage mode, "" for gs's own scaling
   std::vector<std::string> notes;  // remarks for the log (DEBUG lines)
 };
 
@@ -71,6 +72,16 @@ struct JobSettings {
 // Returns false with a one-line message in error on refusal.
 bool build_job_settings(ppd_file_t *ppd, const FilterArgs &args, JobSettings &settings,
                         std::string &error);
+
+// The job option that chooses how gs hands images to the driver, and the
+// mode used when the job does not say.
+inline constexpr const char *kFastImageOption = "fast-image";
+inline constexpr const char *kDefaultFastImage = "All";
+
+// The gs FastImage mode for the job's options: "on" or a mode name selects
+// that mode, "off" none; the default when the option is absent or unknown
+// (an unknown value adds a note).
+std::string fast_image_mode(const OptionPairs &job, std::vector<std::string> &notes);
 
 // Makes a text from outside (title, user name, free option values) safe as
 // a value of the attribute string (see filter-attributes.cpp).

@@ -29,17 +29,6 @@ void usage(FILE *out) {
           "            setting <code> <name> <value>, devinfo <name> <value>\n");
 }
 
-bool read_all(const char *path, std::vector<uint8_t> &out) {
-  FILE *f = strcmp(path, "-") == 0 ? stdin : fopen(path, "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  const bool ok = !ferror(f);
-  if (f != stdin) fclose(f);
-  return ok;
-}
-
 void print_line(size_t offset, const std::string &text) {
   printf("%zu %s\n", offset, text.c_str());
 }
@@ -153,7 +142,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::vector<uint8_t> data;
-  if (!read_all(path, data)) {
+  if (!read_file(path, data)) {
     fprintf(stderr, "telvdump: %s: %s\n", path, strerror(errno));
     return 2;
   }

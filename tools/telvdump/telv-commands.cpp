@@ -251,6 +251,8 @@ bool TelvDecoder::h_pattern(const VectorRule &, const VectorCommand &cmd, std::s
     if (memcmp(p, next, len) == 0 && p[len] == kRs) {
       ++result_.summary.patterns;
       pos_ = cmd.end + n;
+      event_data_ = data_ + cmd.end;
+      event_size_ = n;
       out = "number=" + std::to_string(number) + " bytes=" + std::to_string(n);
       return true;
     }

@@ -89,8 +89,9 @@ size_t ImageInfo::expected_bytes() const {
   return rows <= 0 ? 0 : row_bytes() * static_cast<size_t>(rows);
 }
 
-TelvDecoder::TelvDecoder(const uint8_t *data, size_t size, const LineSink &sink)
-    : data_(data), size_(size), sink_(sink) {
+TelvDecoder::TelvDecoder(const uint8_t *data, size_t size, const LineSink &sink,
+                         const CommandSink &commands)
+    : data_(data), size_(size), sink_(sink), commands_(commands) {
   result_.summary.bytes = size;
 }
 
@@ -101,8 +102,9 @@ TelvResult TelvDecoder::run() {
   return std::move(result_);
 }
 
-// Counts the command and hands its line to the sink.
-void TelvDecoder::emit(size_t offset, const std::string &token, const std::string &args) {
+// Counts the command, hands its line to the sink and the decoded command to
+// the command consumer. False when the consumer refuses the command.
+bool TelvDecoder::emit(size_t offset, const std::string &token, const std::string &args) {
   auto &s = result_.summary;
   ++s.commands;
   ++s.counts[token];
@@ -110,6 +112,23 @@ void TelvDecoder::emit(size_t offset, const std::string &token, const std::strin
   // any other command breaks it.
   if (token != "percent" && token != "brace_p") job_end_step_ = 0;
   if (sink_) sink_(offset, args.empty() ? token : token + " " + args);
+  bool ok = true;
+  if (commands_) {
+    CommandEvent event;
+    event.offset = offset;
+    event.token = token;
+    event.args = args;
+    event.params = &event_params_;
+    event.data = event_data_;
+    event.data_size = event_size_;
+    event.summary = &s;
+    std::string why;
+    if (!commands_(event, &why)) ok = fail(offset, why);
+  }
+  event_params_.clear();
+  event_data_ = nullptr;
+  event_size_ = 0;
+  return ok;
 }
 
 bool TelvDecoder::fail(size_t offset, const std::string &message) {
@@ -141,8 +160,7 @@ bool TelvDecoder::step() {
     ++pos_;
     auto &s = result_.summary;
     s.pages.push_back(PageInfo{start, static_cast<int>(s.setups.size())});
-    emit(start, "form_feed", "page=" + std::to_string(s.pages.size()));
-    ok = true;
+    ok = emit(start, "form_feed", "page=" + std::to_string(s.pages.size()));
   } else {
     ok = vector();
   }
@@ -163,8 +181,7 @@ bool TelvDecoder::escape() {
       if (pos_ + 2 >= size_ || data_[pos_ + 2] != '@')
         return fail(pos_ + 2, "ESC % not followed by '@'");
       pos_ += 3;
-      emit(start, "init", "");
-      return true;
+      return emit(start, "init", "");
     case 'P':
       return control_string();
     case '[':
@@ -172,8 +189,7 @@ bool TelvDecoder::escape() {
     case '<': {
       pos_ += 2;
       if (!setup_field(start, "ESC <")) return false;
-      emit(start, "esc_lt", "");
-      return true;
+      return emit(start, "esc_lt", "");
     }
     default:
       return fail(start + 1, "unknown escape " + show_byte(b));
@@ -208,8 +224,7 @@ bool TelvDecoder::control_string() {
       last_was_job_end_ = true;
     }
     if (in_setup_) return fail(start, "job end inside a device set-up");
-    emit(start, "job_end", group ? "" : "incomplete=1");
-    return true;
+    return emit(start, "job_end", group ? "" : "incomplete=1");
   }
   if (sscanf(text.c_str(), "41;%d;1%c", &resolution, &tail) == 2 && tail == 'J' &&
       text == "41;" + std::to_string(resolution) + ";1J") {
@@ -220,10 +235,10 @@ bool TelvDecoder::control_string() {
     setup.resolution = resolution;
     result_.summary.setups.push_back(setup);
     in_setup_ = true;
-    emit(start, "setup",
-         "number=" + std::to_string(result_.summary.setups.size()) +
-             " resolution=" + std::to_string(resolution));
-    return true;
+    event_params_.assign({resolution});
+    return emit(start, "setup",
+                "number=" + std::to_string(result_.summary.setups.size()) +
+                    " resolution=" + std::to_string(resolution));
   }
   return fail(start, "unknown control string \"" + text + "\"");
 }
@@ -301,8 +316,8 @@ bool TelvDecoder::control_sequence() {
   } else {
     args = "value=" + std::to_string(params[0]);
   }
-  emit(start, token, args);
-  return true;
+  event_params_.assign(params.begin(), params.end());
+  return emit(start, token, args);
 }
 
 // A vector command: the longest table name that matches, its parameters up
@@ -328,8 +343,8 @@ bool TelvDecoder::vector() {
   pos_ = cmd.end;
   std::string args;
   if (!(this->*(rule->handler))(*rule, cmd, args)) return false;
-  emit(start, rule->token, args);
-  return true;
+  event_params_.swap(cmd.params);
+  return emit(start, rule->token, args);
 }
 
 // Reads the parameters of a vector command up to its RS.
@@ -358,6 +373,8 @@ bool TelvDecoder::block_data(ImageInfo &image, size_t at, size_t n) {
   image.encoded_bytes += n;
   image.data_bytes += n;
   count_pixels(image, data_ + at, n);
+  event_data_ = data_ + at;
+  event_size_ = n;
   pos_ = at + n;
   return true;
 }
@@ -365,7 +382,8 @@ bool TelvDecoder::block_data(ImageInfo &image, size_t at, size_t n) {
 // One PackBits band; its expansion must end on a whole row.
 bool TelvDecoder::band_data(ImageInfo &image, size_t at, size_t n, bool last, size_t *expanded) {
   if (size_ - at < n) return fail(at, "image band of " + std::to_string(n) + " bytes is cut off");
-  std::vector<uint8_t> rows;
+  std::vector<uint8_t> &rows = band_rows_;
+  rows.clear();
   size_t bad = 0;
   if (!packbits_decode(data_ + at, n, rows, &bad))
     return fail(at + bad, "PackBits run passes the end of the band");
@@ -379,6 +397,8 @@ bool TelvDecoder::band_data(ImageInfo &image, size_t at, size_t n, bool last, si
   ++image.bands;
   image.last_band = last;
   count_pixels(image, rows.data(), rows.size());
+  event_data_ = rows.data();
+  event_size_ = rows.size();
   pos_ = at + n;
   return true;
 }
@@ -394,8 +414,9 @@ void TelvDecoder::count_pixels(ImageInfo &image, const uint8_t *pixels, size_t n
   }
 }
 
-TelvResult decode_telv(const uint8_t *data, size_t size, const LineSink &sink) {
-  TelvDecoder decoder(data, size, sink);
+TelvResult decode_telv(const uint8_t *data, size_t size, const LineSink &sink,
+                       const CommandSink &commands) {
+  TelvDecoder decoder(data, size, sink, commands);
   return decoder.run();
 }
 

@@ -42,7 +42,7 @@ extern const VectorRule kVectorCommands[];
 
 class TelvDecoder {
  public:
-  TelvDecoder(const uint8_t *data, size_t size, const LineSink &sink);
+  TelvDecoder(const uint8_t *data, size_t size, const LineSink &sink, const CommandSink &commands);
   TelvResult run();
 
   // Vector command handlers (telv-commands.cpp).
@@ -74,7 +74,7 @@ class TelvDecoder {
   bool band_data(ImageInfo &image, size_t at, size_t n, bool last, size_t *expanded);
   bool block_data(ImageInfo &image, size_t at, size_t n);
   void count_pixels(ImageInfo &image, const uint8_t *pixels, size_t n);
-  void emit(size_t offset, const std::string &token, const std::string &args);
+  bool emit(size_t offset, const std::string &token, const std::string &args);
   bool fail(size_t offset, const std::string &message);
   SetupInfo *setup_field(size_t offset, const char *what);
 
@@ -82,6 +82,12 @@ class TelvDecoder {
   size_t size_;
   size_t pos_ = 0;
   const LineSink &sink_;
+  const CommandSink &commands_;
+  // What the command being decoded hands to commands_ besides its token.
+  std::vector<int32_t> event_params_;
+  const uint8_t *event_data_ = nullptr;
+  size_t event_size_ = 0;
+  std::vector<uint8_t> band_rows_;  // expansion of the last PackBits band
   TelvResult result_;
   bool in_setup_ = false;
   int image_ = -1;        // index of the image that data may follow, or -1

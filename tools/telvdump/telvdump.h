@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvdump {
@@ -103,11 +104,32 @@ struct TelvResult {
   std::optional<DecodeError> error;
 };
 
+// One decoded command, handed to a consumer that acts on the commands (the
+// page renderer) rather than printing them. The pointers are valid only
+// during the call.
+struct CommandEvent {
+  size_t offset = 0;                             // first byte of the command
+  std::string_view token;                        // as in the listing ("line_to")
+  std::string_view args;                         // the rest of its listing line
+  const std::vector<int32_t> *params = nullptr;  // parameters as read (empty for none)
+  // Bytes that follow the command: image rows (PackBits bands expanded) or
+  // pattern bytes; nullptr for other commands.
+  const uint8_t *data = nullptr;
+  size_t data_size = 0;
+  const TelvSummary *summary = nullptr;  // everything decoded so far
+};
+
+// Receives each command after it has been checked. Returning false stops
+// decoding with an error at the command's offset and the message in `why`.
+using CommandSink = std::function<bool(const CommandEvent &event, std::string *why)>;
+
 // Decodes a TELV stream of `size` bytes. When `sink` is set it receives one
-// line per command (offset into `data`, token and decoded parameters).
-// Decoding stops at the first malformed byte; the summary then covers what
-// came before it.
-TelvResult decode_telv(const uint8_t *data, size_t size, const LineSink &sink = nullptr);
+// line per command (offset into `data`, token and decoded parameters); when
+// `commands` is set it receives every command in decoded form. Decoding
+// stops at the first malformed byte; the summary then covers what came
+// before it.
+TelvResult decode_telv(const uint8_t *data, size_t size, const LineSink &sink = nullptr,
+                       const CommandSink &commands = nullptr);
 
 // Writes the summary lines of a TELV stream (format in README.md).
 void print_telv_summary(const TelvSummary &summary, const LineSink &sink);
@@ -196,6 +218,9 @@ const char *packet_kind_name(unsigned kind);
 
 // Short name of an attribute id ("copies"), or nullptr when unknown.
 const char *attr_name(unsigned id);
+
+// Reads a whole file, or standard input for "-". False with errno set.
+bool read_file(const char *path, std::vector<uint8_t> &out);
 
 // Lower-case hex of bytes without separators; "-" for none.
 std::string hex(const uint8_t *data, size_t size);

@@ -54,6 +54,7 @@ TEST_F(ContextTest, TablesFillTheirSlots) {
   EXPECT_EQ(reinterpret_cast<void *>(OpenPrinter), slots02[0]);
   EXPECT_EQ(reinterpret_cast<void *>(telvQueryColorSpace1), slots10[17]);
   EXPECT_EQ(reinterpret_cast<void *>(telvSetPaintMode), slots10[38]);
+  EXPECT_EQ(reinterpret_cast<void *>(telvSetBgColor), slots10[42]);
   EXPECT_EQ(reinterpret_cast<void *>(telvDrawImage1), slots10[57]);
   EXPECT_EQ(reinterpret_cast<void *>(telvEndDrawImage), slots10[60]);
   EXPECT_EQ(nullptr, slots02[40]);
@@ -61,7 +62,7 @@ TEST_F(ContextTest, TablesFillTheirSlots) {
   EXPECT_EQ(reinterpret_cast<void *>(telvQueryROP), slots02[19]);
   EXPECT_EQ(reinterpret_cast<void *>(telvDrawBitmapText), slots02[59]);
   EXPECT_EQ(reinterpret_cast<void *>(telvEndDrawImage), slots02[63]);
-  const int empty10[] = {9, 10, 22, 23, 42, 54, 56, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+  const int empty10[] = {9, 10, 22, 23, 54, 56, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
   for (int i = 0; i < 71; ++i) {
     bool should_be_empty =
         std::find(std::begin(empty10), std::end(empty10), i) != std::end(empty10);

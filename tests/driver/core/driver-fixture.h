@@ -36,6 +36,21 @@ inline std::string Param(int v) {
     EXPECT_EQ((code), errorno);     \
   } while (0)
 
+// Expands PackBits data, written apart from the driver's encoder.
+inline std::string Unpack(const std::string &p) {
+  std::string out;
+  for (size_t i = 0; i < p.size();) {
+    auto c = static_cast<signed char>(p[i++]);
+    if (c >= 0) {
+      out += p.substr(i, static_cast<size_t>(c) + 1);
+      i += static_cast<size_t>(c) + 1;
+    } else {
+      out.append(static_cast<size_t>(1 - c), p[i++]);
+    }
+  }
+  return out;
+}
+
 inline const char kColorJob[] = "PageSize=A4;Resolution=600;QXColorMode=color";
 inline const char kGrayJob[] = "PageSize=A4;Resolution=600;QXColorMode=mono";
 

@@ -7,20 +7,6 @@ using namespace telvtest;
 
 namespace {
 
-std::string Unpack(const std::string &p) {
-  std::string out;
-  for (size_t i = 0; i < p.size();) {
-    auto c = static_cast<signed char>(p[i++]);
-    if (c >= 0) {
-      out += p.substr(i, static_cast<size_t>(c) + 1);
-      i += static_cast<size_t>(c) + 1;
-    } else {
-      out.append(static_cast<size_t>(1 - c), p[i++]);
-    }
-  }
-  return out;
-}
-
 std::string Header(std::vector<int> corners, int rows, int cols, const char *kind) {
   std::string s = "}U";
   for (int v : corners) s += Param(v);
@@ -207,28 +193,32 @@ TEST_F(ImageTest, StreamedRgbRowsSkipTheirPadding) {
   ASSERT_EQ(0, telvEndDrawImage(id_));
 }
 
+// A gray image whose rows are 8-bit (their count fits no 1-bit image) is
+// widened to RGB; its header waits until the rows tell their depth.
 TEST_F(ImageTest, StreamedGrayImageIsWidenedAndPacked) {
   OpenPage();
   ASSERT_EQ(0, telvSetColorSpace(id_, OPVP_CS_DEVICEGRAY));
   Mark();
   ASSERT_EQ(0, telvStartDrawImage1(id_, 5, 2, 5, OPVP_IMAGE_RAW, 5, 2));
-  EXPECT_EQ("}H0" + RS + Header({0, 0, 5, 2, 0, 2}, 2, 5, "8:10"), Since());
+  EXPECT_EQ("}H0" + RS, Since());
   EXPECT_REFUSED(telvStartDrawImage1(id_, 5, 2, 5, OPVP_IMAGE_RAW, 5, 2), TELV_ERR_STATE);
   EXPECT_REFUSED(telvDrawImage1(id_, 1, 1, 1, OPVP_IMAGE_RAW, 1, 1, "x"), TELV_ERR_STATE);
   EXPECT_REFUSED(telvEndPage(id_), TELV_ERR_STATE);
   Mark();
   const char rows[16] = {1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0};
   ASSERT_EQ(0, telvTransferDrawImage(id_, 16, rows));
+  EXPECT_EQ(0, telvTransferDrawImage(id_, 0, nullptr));
+  ASSERT_EQ(0, telvEndDrawImage(id_));
   std::string out = Since();
-  ASSERT_EQ(0u, out.find("}Q11;"));
+  std::string header = Header({0, 0, 5, 2, 0, 2}, 2, 5, "8:10");
+  ASSERT_EQ(0u, out.find(header + "}Q11;"));
+  out = out.substr(header.size());
   size_t rs = out.find('\x1e');
   std::string packed = out.substr(rs + 1);
   EXPECT_EQ(Param(static_cast<int>(packed.size())), out.substr(5, rs - 5));
   std::string band;
   for (char c : std::string("\1\2\3\4\5\6\7\10\11\12", 10)) band.append(3, c);
   EXPECT_EQ(band, Unpack(packed));
-  EXPECT_EQ(0, telvTransferDrawImage(id_, 0, nullptr));
-  ASSERT_EQ(0, telvEndDrawImage(id_));
   EXPECT_REFUSED(telvEndDrawImage(id_), TELV_ERR_STATE);
   EXPECT_REFUSED(telvTransferDrawImage(id_, 16, rows), TELV_ERR_STATE);
 }

@@ -131,9 +131,8 @@ TEST_F(MemoryTest, LargeCommandsFailWithoutAnException) {
 // next is still announced as the last one.
 TEST_F(MemoryTest, FailedBandIsNotCounted) {
   OpenPage();
-  ASSERT_EQ(0, telvSetColorSpace(id_, OPVP_CS_DEVICEGRAY));
-  ASSERT_EQ(0, telvStartDrawImage1(id_, 512, 256, 512, OPVP_IMAGE_RAW, 512, 256));
-  std::vector<unsigned char> pixels(512 * 256, 0x5A);
+  ASSERT_EQ(0, telvStartDrawImage1(id_, 512, 256, 3 * 512, OPVP_IMAGE_RAW, 512, 256));
+  std::vector<unsigned char> pixels(3 * 512 * 256, 0x5A);
   g_fail_from = 64 * 1024;
   EXPECT_EQ(-1, telvTransferDrawImage(id_, static_cast<int>(pixels.size()), pixels.data()));
   g_fail_from = 0;

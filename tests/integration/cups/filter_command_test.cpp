@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/cups-filter/fast-image-prolog.h"
 #include "tools/cups-filter/filter.h"
 
 namespace {
@@ -88,6 +89,52 @@ TEST(FilterCommand, GhostscriptStartsWithTheQueuesPaper) {
     std::vector<std::string> argv = gs_command(paths, settings, "/tmp/job.ps");
     EXPECT_TRUE(contains(argv, c.width_arg)) << c.width_arg;
     EXPECT_TRUE(contains(argv, c.length_arg)) << c.length_arg;
+  }
+}
+
+// The fast-image job option: gs's image mode, before the document; "off"
+// leaves gs to scale images itself. Unknown values keep the default and say
+// so in the log.
+TEST(FilterCommand, FastImageModeFollowsTheJobOption) {
+  struct Case {
+    const char *options;
+    const char *mode;  // "" for none
+    bool noted;
+  };
+  const Case cases[] = {
+      {"", kDefaultFastImage, false},
+      {"fast-image=off", "", false},
+      {"fast-image=False", "", false},
+      {"fast-image=on", kDefaultFastImage, false},
+      {"fast-image=RightAngle", "RightAngle", false},
+      {"fast-image=noctm", "NoCTM", false},
+      {"fast-image=sideways", kDefaultFastImage, true},
+      {"fast-image=off fast-image=All", "All", false},
+  };
+  Paths paths{"/usr/bin/gs", "/usr/bin/pdftops", "/lib/x.so", "", ""};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options);
+    JobSettings settings;
+    settings.fast_image = fast_image_mode(parse_option_text(c.options), settings.notes);
+    EXPECT_EQ(c.mode, settings.fast_image);
+    EXPECT_EQ(c.noted, !settings.notes.empty());
+    std::vector<std::string> argv = gs_command(paths, settings, "/tmp/job.ps");
+    auto fast = std::find_if(argv.begin(), argv.end(),
+                             [](const std::string &a) { return a.rfind("-sFastImage=", 0) == 0; });
+    auto code = std::find(argv.begin(), argv.end(), "-c");
+    auto file = std::find(argv.begin(), argv.end(), "-f");
+    auto prolog = std::find(argv.begin(), argv.end(), kFastImageProlog);
+    if (*c.mode == '\0') {
+      EXPECT_EQ(argv.end(), fast);
+      EXPECT_EQ(argv.end(), prolog);
+    } else {
+      ASSERT_NE(argv.end(), fast);
+      EXPECT_EQ(std::string("-sFastImage=") + c.mode, *fast);
+      EXPECT_LT(fast, code);
+      // The prolog is PostScript run before the document.
+      EXPECT_LT(code, prolog);
+      EXPECT_LT(prolog, file);
+    }
   }
 }
 

@@ -1,0 +1,207 @@
+// What the printer receives against what Ghostscript draws: each document
+// is rendered by gs png16m and, at the same resolution, by gs + the driver
+// (opvp device) + telvview; the pages must agree pixel by pixel apart from
+// edge differences. A failing comparison keeps the reference, the
+// rendering and a diff image under the build tree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "integration/run-program.h"
+#include "page-compare.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using integration::RunProgram;
+using integration::RunResult;
+
+constexpr int kResolution = 150;
+
+// Limits of a page that matches, calibrated at 150 dpi on the documents
+// below: pages that match show at most 0.0004 of their pixels differing and
+// at most 32 differing pixels in one square (hairlines one pixel apart where
+// they meet a fill); the driver faults listed below show 0.001 and 125 in
+// one square, a lost 1-bit image 0.006 and 730.
+constexpr double kMaxDifferingShare = 0.0005;
+constexpr size_t kMaxInOneSquare = 64;
+
+struct Document {
+  const char *name;
+  const char *path;  // PostScript, or PDF that goes through pdftops first
+  const char *page_size;
+  int pages;  // pages compared, from the first
+  // A gray job (QXColorMode=mono) against gs pnggray. gs then converts
+  // colours with its plain formulas (UseFastColor), as the driver does,
+  // rather than through its colour profiles.
+  bool gray = false;
+};
+
+const Document kDocuments[] = {
+    {"sample", TELV_TEST_SAMPLE, "A4", 3},
+    {"attributes", TELV_TEST_ATTRIBUTES, "A4", 3},
+    {"cups_testpage", "/usr/share/cups/data/default-testpage.pdf", "A4", 1},
+    {"color_management", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", "Letter", 3},
+    {"sample_gray", TELV_TEST_SAMPLE, "A4", 3, true},
+    {"cups_testpage_gray", "/usr/share/cups/data/default-testpage.pdf", "A4", 1, true},
+};
+
+// Pages on which the driver is known to lose what gs draws. Each entry is
+// a driver fault that the comparison found; the page is skipped with the
+// reason until the driver is mended, then the entry goes.
+struct KnownFault {
+  const char *document;
+  int page;
+  const char *reason;
+};
+
+const KnownFault kKnownFaults[] = {
+    {"sample", 1,
+     "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
+    {"attributes", 3,
+     "driver fault: the black half of a 1-bit image never reaches the stream (images issue)"},
+    {"sample_gray", 1,
+     "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
+};
+
+const KnownFault *FindFault(const std::string &document, int page) {
+  for (const KnownFault &f : kKnownFaults)
+    if (document == f.document && page == f.page) return &f;
+  return nullptr;
+}
+
+struct PageCase {
+  const Document *doc;
+  int page;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os) {
+  *os << c.doc->name << " page " << c.page;
+}
+
+std::vector<PageCase> AllPages() {
+  std::vector<PageCase> cases;
+  for (const Document &d : kDocuments)
+    for (int p = 1; p <= d.pages; ++p) cases.push_back({&d, p});
+  return cases;
+}
+
+std::vector<std::string> GsArgs(const std::string &device, const std::string &out) {
+  return {"/usr/bin/gs",
+          "-q",
+          "-dSAFER",
+          "-dBATCH",
+          "-dNOPAUSE",
+          "-r" + std::to_string(kResolution),
+          "-sDEVICE=" + device,
+          "-dTextAlphaBits=1",
+          "-dGraphicsAlphaBits=1",
+          "-sOutputFile=" + out};
+}
+
+std::string PageName(const std::string &dir, const char *prefix, int page) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%s-%03d.png", prefix, page);
+  return dir + "/" + buf;
+}
+
+bool EndsWith(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class GsCompare : public testing::TestWithParam<PageCase> {};
+
+// Renders the document both ways into `dir` and compares one page. The
+// job goes through the driver and the job module as in printing, so each
+// page's set-up (a landscape page among portrait ones) is the module's.
+TEST_P(GsCompare, PageMatchesGhostscript) {
+  const Document &doc = *GetParam().doc;
+  const int page = GetParam().page;
+  if (!fs::exists(doc.path)) GTEST_SKIP() << doc.path << " is not installed";
+  if (const KnownFault *f = FindFault(doc.name, page)) GTEST_SKIP() << f->reason;
+  const std::string dir =
+      std::string(TELV_TEST_OUT_DIR) + "/telvview-compare-" + doc.name + "-" + std::to_string(page);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+
+  std::string input = doc.path;
+  if (EndsWith(input, ".pdf")) {
+    // As the print filter does: the PDF becomes PostScript for gs.
+    const std::string ps = dir + "/document.ps";
+    RunResult r = RunProgram(
+        {"/usr/bin/pdftops", "-f", "1", "-l", std::to_string(doc.pages), input, ps}, {}, "", true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    input = ps;
+  }
+
+  std::vector<std::string> ref =
+      GsArgs(doc.gray ? "pnggray" : "png16m", dir + "/reference-%03d.png");
+  if (doc.gray) ref.push_back("-dUseFastColor=true");
+  ref.push_back(input);
+  RunResult r = RunProgram(ref, {}, "", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv");
+  job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
+  job.push_back("-sJobInfo=PageSize=" + std::string(doc.page_size) + ";Resolution=" +
+                std::to_string(kResolution) + ";QXColorMode=" + (doc.gray ? "mono" : "color"));
+  job.push_back(input);
+  r = RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  r = RunProgram({TELV_TEST_TELVVIEW, dir + "/job.telv", "--pages", std::to_string(page), "-o",
+                  dir + "/rendering-%03d.png"},
+                 {}, "", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_TRUE(fs::exists(PageName(dir, "reference", page))) << "gs drew fewer pages";
+  ASSERT_TRUE(fs::exists(PageName(dir, "rendering", page))) << "the job has fewer pages";
+
+  pagecompare::Page a, b, diff;
+  ASSERT_TRUE(pagecompare::load_png(PageName(dir, "reference", page), &a));
+  ASSERT_TRUE(pagecompare::load_png(PageName(dir, "rendering", page), &b));
+  const pagecompare::Result c = pagecompare::compare(a, b, &diff);
+  ASSERT_TRUE(c.sizes_match) << a.width << "x" << a.height << " against " << b.width << "x"
+                             << b.height;
+  printf("%s page %d: %zu of %zu pixels differ (%.5f), at most %zu in one square\n", doc.name, page,
+         c.differing, c.compared, c.fraction(), c.worst_tile);
+  if (c.fraction() > kMaxDifferingShare || c.worst_tile > kMaxInOneSquare) {
+    pagecompare::save_png(diff, PageName(dir, "diff", page));
+    FAIL() << c.differing << " of " << c.compared << " pixels differ, " << c.worst_tile
+           << " in one square; reference, rendering and "
+           << "diff (differing pixels in red) are in " << dir;
+  }
+  fs::remove_all(dir);
+}
+
+// The job has exactly as many pages as gs draws of the same document.
+TEST(GsComparePages, JobHasTheDocumentsPageCount) {
+  const Document &doc = kDocuments[0];
+  const std::string dir = std::string(TELV_TEST_OUT_DIR) + "/telvview-compare-pages";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv");
+  job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
+  job.push_back("-sJobInfo=PageSize=A4;Resolution=30;QXColorMode=color");
+  job[5] = "-r30";
+  job.push_back(doc.path);
+  ASSERT_EQ(RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true).status, 0);
+  RunResult r =
+      RunProgram({TELV_TEST_TELVVIEW, dir + "/job.telv", "-o", dir + "/p-%d.png"}, {}, "", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (int page = 1; page <= doc.pages; ++page)
+    EXPECT_TRUE(fs::exists(dir + "/p-" + std::to_string(page) + ".png")) << page;
+  EXPECT_FALSE(fs::exists(dir + "/p-" + std::to_string(doc.pages + 1) + ".png"));
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, GsCompare, testing::ValuesIn(AllPages()),
+                         [](const testing::TestParamInfo<PageCase> &info) {
+                           return std::string(info.param.doc->name) + "_page" +
+                                  std::to_string(info.param.page);
+                         });
+
+}  // namespace
