@@ -164,16 +164,18 @@ echo "== $(date +%T) office: images go whole, unless the queue's default says of
 # A 24-bit image at half an inch: whole, it is one streamed image of its own
 # 16 x 16 pixels; scaled by gs, it is strips at 600 dpi.
 printf '%%!PS\n72 72 translate 36 36 scale 16 16 8 [16 0 0 16 0 0] {(0123456789abcdef)} false 3 colorimage showpage\n' \
-  >"$RUN/image.ps"
-submit office alice "$RUN/image.ps"
+  >"$PCUPS_RUN/image.ps"
+pcups_submit office alice "$PCUPS_RUN/image.ps"
 if [ "$JOB_STATE" = completed ]; then
-  check_envelope "image" "$RUN/out/job$JOB_ID.telv" 1 1
+  check_envelope "image" "$PCUPS_RUN/out/job$JOB_ID.telv" 1 1
   expect "image: passed whole" "$SUMMARY" "^image 1 .*kind=bands depth=24 rows=16 columns=16 .*last=yes"
+else
+  fail "image job $JOB_ID ended $JOB_STATE"
 fi
 lpadmin -p office -o fast-image-default=off || fail "lpadmin -o fast-image-default=off"
-submit office alice "$RUN/image.ps"
+pcups_submit office alice "$PCUPS_RUN/image.ps"
 if [ "$JOB_STATE" = completed ]; then
-  check_envelope "image, off" "$RUN/out/job$JOB_ID.telv" 1 1
+  check_envelope "image, off" "$PCUPS_RUN/out/job$JOB_ID.telv" 1 1
   expect_not "image, off: scaled by gs" "$SUMMARY" "kind=bands"
 else
   fail "image job $JOB_ID ended $JOB_STATE"
