@@ -51,3 +51,17 @@ if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdu
   set_tests_properties(integration_cups_spool PROPERTIES
                        TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
+
+# The shared private-cupsd helper in its wrapper form: queues by model name
+# and by file, the default queue, and the command's environment.
+add_test(NAME integration_cups_private_cupsd_wrapper
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
+                 --run ${CMAKE_BINARY_DIR}/tests/cups-run-wrapper
+                 --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
+                 --queue office=telv/morvek-lx4220.ppd
+                 --queue mfp=${PROJECT_SOURCE_DIR}/data/ppd/morvek-cx5580.ppd
+                 --default mfp
+                 -- sh -c "lpstat -d | grep -q 'destination: mfp' && lpstat -v | grep -c out/ | grep -qx 2 && test -d $PCUPS_RUN/account && test $HOME = $PCUPS_RUN/home"
+         )
+set_tests_properties(integration_cups_private_cupsd_wrapper PROPERTIES
+                     TIMEOUT 120 SKIP_RETURN_CODE 77)
