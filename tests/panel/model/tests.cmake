@@ -17,3 +17,22 @@ foreach(src ${panel_model_tests})
     TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/panel/model/fixtures"
     TEST_DATA_PPD="${PROJECT_SOURCE_DIR}/data/ppd")
 endforeach()
+
+# The store against a private cupsd: one program run by the shared helper.
+set(TELV_PANEL_CUPS_ACCOUNT_DIR ${CMAKE_BINARY_DIR}/tests/panel-cups-account)
+telv_panel_test_library(uictltelvr_cupstestlib ${TELV_PANEL_CUPS_ACCOUNT_DIR})
+add_executable(panel_model_store_cups_test ${CMAKE_CURRENT_SOURCE_DIR}/panel/model/cups/store_cups_test.cpp)
+target_link_libraries(panel_model_store_cups_test PRIVATE uictltelvr_cupstestlib GTest::gtest_main GTest::gtest)
+target_compile_definitions(panel_model_store_cups_test PRIVATE TEST_ACCOUNT_DIR="${TELV_PANEL_CUPS_ACCOUNT_DIR}")
+# libcups' PPD functions serve as the independent reading of the same files.
+target_compile_options(panel_model_store_cups_test PRIVATE -Wno-deprecated-declarations)
+add_test(NAME panel_model_store_cups
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
+                 --run ${CMAKE_BINARY_DIR}/tests/panel-cups-run
+                 --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
+                 --queue lx=telv/morvek-lx4220.ppd
+                 --queue cx=${PROJECT_SOURCE_DIR}/data/ppd/morvek-cx5580.ppd
+                 --queue every=${CMAKE_CURRENT_SOURCE_DIR}/panel/model/fixtures/every-keyword.ppd
+                 --default cx
+                 -- $<TARGET_FILE:panel_model_store_cups_test>)
+set_tests_properties(panel_model_store_cups PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
