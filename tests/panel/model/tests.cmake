@@ -36,3 +36,17 @@ add_test(NAME panel_model_store_cups
                  --default cx
                  -- $<TARGET_FILE:panel_model_store_cups_test>)
 set_tests_properties(panel_model_store_cups PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# PPD files generated at test time from the .drv files Debian ships.
+set(TELV_PANEL_PPDC_DIR ${CMAKE_BINARY_DIR}/tests/panel-ppdc)
+add_test(NAME panel_model_ppdc_generate
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/panel/model/generate-ppdc-ppds.sh ${TELV_PANEL_PPDC_DIR})
+set_tests_properties(panel_model_ppdc_generate PROPERTIES FIXTURES_SETUP panel_ppdc SKIP_RETURN_CODE 77)
+add_executable(panel_model_libcups_compare ${CMAKE_CURRENT_SOURCE_DIR}/panel/model/libcups-compare.cpp)
+target_link_libraries(panel_model_libcups_compare PRIVATE uictltelvr_testlib GTest::gtest_main GTest::gtest)
+target_include_directories(panel_model_libcups_compare PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/panel/model)
+target_compile_definitions(panel_model_libcups_compare PRIVATE TEST_PPDC_DIR="${TELV_PANEL_PPDC_DIR}")
+# libcups' PPD functions are the independent reading of the same files.
+target_compile_options(panel_model_libcups_compare PRIVATE -Wno-deprecated-declarations)
+add_test(NAME panel_model_libcups_compare COMMAND panel_model_libcups_compare)
+set_tests_properties(panel_model_libcups_compare PROPERTIES FIXTURES_REQUIRED panel_ppdc TIMEOUT 600)
