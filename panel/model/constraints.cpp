@@ -46,6 +46,20 @@ int count_list(UIConstList *list) {
   return n;
 }
 
+// Change-default rules of a newly selected choice: when the rule's
+// conditions hold, its targets are selected.
+void change_default(KelpanData *store, UIOptionList *choice) {
+  UIItemsList *items = items_of(store);
+  for (UIExtRule *rule = choice->uichgdef; rule; rule = rule->next) {
+    if (!conditions_hold(items, rule->conditions)) continue;
+    for (UIConstList *t = rule->targets; t; t = t->next) {
+      if (!FindOptionList(items, t->key, t->option)) continue;
+      UpdatePPDData(store, t->key, t->option);
+      AddUpdateOption(store, t->key);
+    }
+  }
+}
+
 // The built-in device rules of the PPD's UI configuration flag act here.
 void mark_device_rules(KelpanData *, const char *, const char *, int, int) {}
 
@@ -167,6 +181,7 @@ TELV_EXPORT void UpdatePPDData(KelpanData *store, const char *key, const char *c
   }
   if (before != item->current_option) AddUpdateOption(store, item->name);
   RemarkOptValue(store, item->name);
+  if (UIOptionList *c = item->current_option) change_default(store, c);
   --select_depth;
 }
 
@@ -194,6 +209,19 @@ TELV_EXPORT char *kelpanSetValue(KelpanData *store, const char *name, const char
   InitUpdateOption(store);
   UpdateUIValue(store, name, value);
   return ExitUpdateOption(store);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+TELV_EXPORT void kelpanDeleteChangeDefault(KelpanData *store) {
+  for (UIItemsList *item = items_of(store); item; item = item->next) {
+    for (UIOptionList *o = item->opt_lists; o; o = o->next) {
+      free_ext_rules(o->uichgdef);
+      o->uichgdef = nullptr;
+    }
+  }
 }
 
 }  // extern "C"
