@@ -306,3 +306,56 @@ TEST(PpdReaderBadInput, MissingFileFailsParse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Value strings of the device-information and composite IDs of the fixture.
+TEST(PpdValues, DeviceInformationAndCompositeIds) {
+  Model m(kEvery);
+  const std::pair<int, const char *> cases[] = {
+      {5, "False:True<0>,False<0>"},   // duplex style 2, current None
+      {14, "False:True<4>,False<0>"},  // no BindEdge item
+      {21, "False:True<0>,False<0>"},
+      {252, "1-sided Printing:1-sided Printing<0>,2-sided Printing<0>"},
+      {303, "1"},
+      {1002, "1"},
+      {1007, "0.000000"},
+      {1014, "1"},
+      {1016, "1"},
+      {1018, "99"},
+      {1028, "7"},
+      {1032, "True"},
+      {1043, "1"},
+      {1047, "12.700000"},
+      {1077, "(absent)"},
+      {1082, "(absent)"},
+      {1086, "True"},
+      {1108, "TSTEVERY"},
+      {1110, "Testmaker Every Keyword, 1.0"},
+      {1131, "first"},
+      {1132, "11"},
+      {1001, "(absent)"},
+  };
+  for (const auto &[id, value] : cases) EXPECT_EQ(m.get(id), value) << id;
+  m.ppd()->summary_flag = 1;
+  EXPECT_EQ(m.get(1007), "(absent)");
+}
+
+TEST(PpdValues, OfferedIdsFollowTheModel) {
+  Model m(kEvery);
+  std::string ids = "," + m.get(0) + ",";
+  auto has = [&ids](int id) {
+    return ids.find("," + std::to_string(id) + ",") != std::string::npos;
+  };
+  // Resolution with a single choice is not offered; InputSlot and MediaType
+  // come by the select-by mode (1: by input slot). The offset number needs
+  // the choice QXOutputPartition offset, which the fixture lacks.
+  const std::pair<int, bool> cases[] = {{1, true},     {16, false},   {3, true},    {1033, true},
+                                        {2, false},    {1022, false}, {1002, true}, {1004, true},
+                                        {1041, true},  {1034, true},  {1037, true}, {1035, false},
+                                        {1043, false}, {303, true},   {2101, true}, {2501, true},
+                                        {2506, false}, {1003, false}, {207, false}, {252, true}};
+  for (const auto &[id, offered] : cases) EXPECT_EQ(has(id), offered) << id;
+}
+
+}  // namespace
