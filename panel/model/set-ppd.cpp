@@ -343,20 +343,28 @@ const char *const kKeptOnPageSize[] = {
     "QXEnableCMSSettings", "QXEnvelopeFeeder",
 };
 
-}  // namespace
+// An item's current choice and counts, to tell what a rebuild changed.
+struct ItemState {
+  const char *name;
+  const UIOptionList *current;
+  std::vector<int32_t> counts;
+  bool operator==(const ItemState &o) const { return current == o.current && counts == o.counts; }
+};
 
-extern "C" {
-
-TELV_EXPORT int ChkChgOpt(UIItemsList *items, const char *key, const char *value) {
-  return equal_ci(FindCurrOpt(items, key), value) ? 1 : 0;
+std::vector<ItemState> item_states(KelpanData *store) {
+  std::vector<ItemState> states;
+  for (UIItemsList *i = items_of(store); i; i = i->next) {
+    ItemState s{i->name, i->current_option, {}};
+    for (UIOptionList *o = i->opt_lists; o; o = o->next) s.counts.push_back(o->disable);
+    states.push_back(std::move(s));
+  }
+  return states;
 }
 
-TELV_EXPORT void ChkStapleLocation(KelpanData *store, UIItemsList *) {
-  if (store && store->ppd_opt) check_staple_location(store);
-}
-
-TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value) {
-  if (!store || !store->ppd_opt) return 0;
+// The change of paper size: every option except the installed equipment,
+// the device type and the security and colour-management switches returns
+// to its default.
+void change_page_size(KelpanData *store, const char *value) {
   struct Kept {
     const char *key;
     std::string choice;
@@ -382,6 +390,35 @@ TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value) {
   // The CUPS options went back to their defaults without passing the rules.
   refresh_device_rules(store);
   RemarkOptValue(store, "PageSize");
+}
+
+}  // namespace
+
+extern "C" {
+
+TELV_EXPORT int ChkChgOpt(UIItemsList *items, const char *key, const char *value) {
+  return equal_ci(FindCurrOpt(items, key), value) ? 1 : 0;
+}
+
+TELV_EXPORT void ChkStapleLocation(KelpanData *store, UIItemsList *) {
+  if (store && store->ppd_opt) check_staple_location(store);
+}
+
+TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value) {
+  if (!store || !store->ppd_opt) return 0;
+  // The rebuild touches every count; the change list names only the items
+  // whose current choice or counts differ afterwards, so the dialog
+  // refreshes just those.
+  std::vector<ItemState> before = item_states(store);
+  int collecting = store->update;
+  store->update = 0;
+  change_page_size(store, value);
+  store->update = collecting;
+  std::vector<ItemState> after = item_states(store);
+  // PageSize itself is reported by the caller, after the items it moved.
+  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+    if (!(after[i] == before[i]) && std::strcmp(after[i].name, "PageSize") != 0)
+      report(store, after[i].name);
   return 0;
 }
 

@@ -16,7 +16,7 @@
 namespace telv::panel::test {
 
 inline std::string fixture(const std::string &name) {
-  return std::string(TELV_RULES_FIXTURES) + "/" + name;
+  return std::string(TEST_FIXTURES) + "/" + name;
 }
 
 struct StoreDeleter {

@@ -247,7 +247,7 @@ void PrintTo(const PropertyCase &c, std::ostream *out) {
 }
 
 std::string path_of(const PropertyCase &c) {
-  return c.from_data ? std::string(TELV_DATA_PPD) + "/" + c.ppd : fixture(c.ppd);
+  return c.from_data ? std::string(TEST_DATA_PPD) + "/" + c.ppd : fixture(c.ppd);
 }
 
 class CountInvariant : public ::testing::TestWithParam<PropertyCase> {};
