@@ -535,6 +535,49 @@ TELV_EXPORT int check_job_account(const char *queue, const char *user, char *dep
                                   char *dept_passwd, char *auth_id, char *auth_passwd,
                                   char *secured_id, char *secured_passwd, int size);
 
+/* ---------------------------------------------------------------------------
+ * Printing and storing defaults through lpr and lpoptions; account files.
+ * ------------------------------------------------------------------------- */
+
+/* print 1: prints the store's file with lpr; print 0: stores the options as
+ * the printer's defaults with lpoptions (replacing the stored ones in one
+ * run). The account settings are written first. 0 when the program ran and
+ * succeeded; -1 when anything failed (nothing is printed or stored then). */
+TELV_EXPORT int exec_lpr(KelpanData *store, int print);
+/* Removes every option stored for the current printer: 0 or -1. */
+TELV_EXPORT int exec_remove_option(KelpanData *store);
+/* Makes the current printer the default destination: 0 or -1. */
+TELV_EXPORT int exec_set_def_printer(KelpanData *store);
+/* The settings dump (ID 3000): "CUPS:" name=value;... ";PPD:" name=value;...
+ * as the options would be printed. Newly allocated, or NULL. */
+TELV_EXPORT char *GetKeyValue(KelpanData *store);
+/* "Custom.<width>x<height>" from two UI values (newly allocated). */
+TELV_EXPORT char *MakeCustomValue(KelpanData *store, const char *width, const char *height);
+/* text + piece (AddList: text + "," + piece) as a new string; frees text. */
+TELV_EXPORT char *AddKeyValue(char *text, const char *piece);
+TELV_EXPORT char *AddList(char *text, const char *piece);
+
+/* Account files (write side). Only the superuser writes the status file;
+ * a user file is written only for the running user (getuid). Values with
+ * CR, LF or 0xFF are refused. 0 written, 1 failed. */
+TELV_EXPORT int save_account_status(const char *queue, int status);
+TELV_EXPORT int save_account_conf(const char *queue, const char *user, const char *dept_id,
+                                  const char *dept_passwd, const char *auth_id,
+                                  const char *auth_passwd, const char *secured_id,
+                                  const char *secured_passwd, int remove);
+/* Writes what changed of the account settings: 1 done or nothing to do,
+ * 0 not possible (no record or printer) or failed. */
+TELV_EXPORT int SaveJobAccount(KelpanData *store);
+TELV_EXPORT int ChangedJobAccount(const char *id, const char *password, const char *old_id,
+                                  const char *old_password);
+/* Base64 (standard alphabet): 0 and a new string in *out, or -1. */
+TELV_EXPORT int util_encodeBase64(const char *text, char **out, int *out_length);
+TELV_EXPORT int util_decodeBase64(const char *text, char **out, int *out_length);
+/* kind 1/2: the account directory's file `name` (1: only when it exists);
+ * kind 3/4: the user's file, user (or "root") followed by `name`. NULL for
+ * a user name with "/" or "." or "..". Newly allocated. */
+TELV_EXPORT char *make_file_path(int kind, const char *user, const char *name);
+
 /* Provided by the controller. */
 TELV_EXPORT int CreateSaveOptions(KelpanData *store);
 TELV_EXPORT void DeleteSaveOptions(KelpanData *store);
