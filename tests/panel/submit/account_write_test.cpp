@@ -22,6 +22,7 @@
 #include <string>
 
 #include "panel/uictltelvr.h"
+#include "test-users.h"
 
 namespace {
 
@@ -281,34 +282,9 @@ TEST_F(RootAccountFiles, FilesOfTheWrongOwnerAreNotReplaced) {
   EXPECT_EQ(slurp(kDir + "/status"), "<A>OFF</A>\n");
 }
 
-struct User {
-  uid_t uid;
-  gid_t gid;
-  std::string name;
-};
-
-bool find_user(const char *name, User *u) {
-  const passwd *pw = getpwnam(name);
-  if (!pw || pw->pw_uid == 0) return false;
-  *u = {pw->pw_uid, pw->pw_gid, pw->pw_name};
-  return true;
-}
-
-// Runs `body` in a child process as `u` (no supplementary groups, no way
-// back to root); its result is the child's exit status.
-int as_user(const User &u, const std::function<int()> &body) {
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(u.gid, u.gid, u.gid) != 0 ||
-        setresuid(u.uid, u.uid, u.uid) != 0)
-      _exit(100);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using telv::test::as_user;
+using telv::test::find_user;
+using telv::test::User;
 
 // Two users share the directory: each writes only their own file, and
 // neither can read, replace or block the other's.

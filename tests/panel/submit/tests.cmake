@@ -4,12 +4,17 @@
 find_package(Cups REQUIRED)
 set(TELV_PANEL_SUBMIT_ACCOUNTS ${CMAKE_BINARY_DIR}/tests/panel-submit-accounts)
 
-add_library(uictltelvr_submittest STATIC $<TARGET_OBJECTS:uictlobjs>
-            ${PROJECT_SOURCE_DIR}/panel/model/panel-settings.cpp)
-target_include_directories(uictltelvr_submittest PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_definitions(uictltelvr_submittest PRIVATE
-                           TELV_PANEL_ACCOUNT_DIR="${TELV_PANEL_SUBMIT_ACCOUNTS}")
-target_link_libraries(uictltelvr_submittest PUBLIC Cups::Cups)
+# telv_panel_test_library(<target> <account dir>): the panel library as a
+# static library (internal names reachable) with its own account directory.
+function(telv_panel_test_library target account_dir)
+  add_library(${target} STATIC $<TARGET_OBJECTS:uictlobjs>
+              ${PROJECT_SOURCE_DIR}/panel/model/panel-settings.cpp)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE TELV_PANEL_ACCOUNT_DIR="${account_dir}")
+  target_link_libraries(${target} PUBLIC Cups::Cups)
+endfunction()
+
+telv_panel_test_library(uictltelvr_submittest "${TELV_PANEL_SUBMIT_ACCOUNTS}")
 
 foreach(name arg_vector child_program account_write)
   set(target panel_submit_${name}_test)
@@ -21,3 +26,38 @@ foreach(name arg_vector child_program account_write)
   gtest_discover_tests(${target} TEST_PREFIX "panel.submit.${name}." DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 RESOURCE_LOCK panel_submit_accounts)
 endforeach()
+
+# Printing and storing defaults from the panel through a private cupsd. The
+# programs find each other in a fixed run folder below the build tree; the
+# shared helper creates it, installs them and removes it at the end.
+if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdump)
+  set(TELV_PANEL_SUBMIT_RUN ${CMAKE_BINARY_DIR}/tests/panel-submit-run)
+  telv_module_variant(qxpkmoduletelvr_panelsubmit "${TELV_PANEL_SUBMIT_RUN}/account" "lp")
+  telv_driver_variant(morvektelvr_panelsubmit "${TELV_PANEL_SUBMIT_RUN}/bin/qxpkmoduletelvr"
+                      "${TELV_PANEL_SUBMIT_RUN}/bin/qxpkbidir")
+  telv_filter_variant(pstotelv_panelsubmit "${TELV_PANEL_SUBMIT_RUN}/lib/libmorvektelvr.so")
+
+  telv_panel_test_library(uictltelvr_printtest "${TELV_PANEL_SUBMIT_RUN}/account")
+
+  add_executable(panel_submit_print_cupsd_test
+                 ${CMAKE_CURRENT_SOURCE_DIR}/panel/submit/print_cupsd_test.cpp)
+  target_link_libraries(panel_submit_print_cupsd_test PRIVATE GTest::gtest_main GTest::gtest
+                        uictltelvr_printtest)
+  target_compile_definitions(panel_submit_print_cupsd_test PRIVATE
+    TELV_TELVDUMP="$<TARGET_FILE:telvdump>"
+    TELV_TEST_DOCUMENT="${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps")
+
+  add_test(NAME panel.submit.print_cupsd
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
+                   --run ${TELV_PANEL_SUBMIT_RUN}
+                   --filter $<TARGET_FILE:pstotelv_panelsubmit>
+                   --driver $<TARGET_FILE:morvektelvr_panelsubmit>
+                   --module $<TARGET_FILE:qxpkmoduletelvr_panelsubmit>
+                   --ppd-dir ${PROJECT_SOURCE_DIR}/data/ppd
+                   --queue mfp=telv/morvek-cx5580.ppd
+                   --queue office=telv/morvek-lx4220.ppd
+                   --default mfp
+                   -- $<TARGET_FILE:panel_submit_print_cupsd_test>)
+  set_tests_properties(panel.submit.print_cupsd PROPERTIES
+                       TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+endif()
