@@ -1,18 +1,7 @@
 # Tests of job submission and the account files. The panel library is
 # linked in statically with a build-tree account directory; the account
 # tests share that directory, so they hold a lock while they run.
-find_package(Cups REQUIRED)
 set(TELV_PANEL_SUBMIT_ACCOUNTS ${CMAKE_BINARY_DIR}/tests/panel-submit-accounts)
-
-# telv_panel_test_library(<target> <account dir>): the panel library as a
-# static library (internal names reachable) with its own account directory.
-function(telv_panel_test_library target account_dir)
-  add_library(${target} STATIC $<TARGET_OBJECTS:uictlobjs>
-              ${PROJECT_SOURCE_DIR}/panel/model/panel-settings.cpp)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${target} PRIVATE TELV_PANEL_ACCOUNT_DIR="${account_dir}")
-  target_link_libraries(${target} PUBLIC Cups::Cups)
-endfunction()
 
 telv_panel_test_library(uictltelvr_submittest "${TELV_PANEL_SUBMIT_ACCOUNTS}")
 
