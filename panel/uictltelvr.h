@@ -95,7 +95,15 @@ typedef struct UIValueList {
 #define JOBACCOUNT_TEXT_SIZE 128
 #define JOBACCOUNT_SECURED_SIZE 36
 
-struct FormList; /* overlay forms stored on the device */
+/* One overlay form stored on the device. */
+typedef struct FormList {
+  char *handle;
+  char *name;
+  char *date;
+  char *color;
+  int32_t state; /* 0 when read; above 0: the form cannot be used */
+  struct FormList *next;
+} FormList;
 
 /* Job accounting, user authentication, secured, box, hold and form
  * settings. Text fields are zero-filled buffers; the *_read fields keep the
@@ -534,6 +542,24 @@ TELV_EXPORT int get_account_conf(const char *queue, const char *user, char *dept
 TELV_EXPORT int check_job_account(const char *queue, const char *user, char *dept_id,
                                   char *dept_passwd, char *auth_id, char *auth_passwd,
                                   char *secured_id, char *secured_passwd, int size);
+
+/* Device profiles, custom sizes and forms. */
+TELV_EXPORT int UpdateDeviceProfileList(KelpanData *store, const char *key, const char *names);
+TELV_EXPORT int UpdateMonitorProfileList(KelpanData *store, const char *names);
+TELV_EXPORT int UpdateMatchingMethodList(KelpanData *store, const char *names);
+TELV_EXPORT UIItemsList *MakeDeviceProfileItemList(const char *key, const char *names);
+TELV_EXPORT UIOptionList *MakeDeviceProfileOptionList(const char *key, const char *names,
+                                                      int *count);
+TELV_EXPORT int GetCustomSize(char *text, double *width, double *height);
+TELV_EXPORT void CheckCustomSize(KelpanData *store, double *width, double *height);
+TELV_EXPORT int CheckCustomSize_bind(KelpanData *store, const char *min_w, const char *max_w,
+                                     const char *min_h, const char *max_h, double width,
+                                     double height);
+TELV_EXPORT int SetCustomSize(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateBindCover(KelpanData *store, const char *key, const char *value);
+TELV_EXPORT int UpdateFormList(KelpanData *store, const char *text);
+TELV_EXPORT int UpdateFormHandle(KelpanData *store, const char *handle);
+TELV_EXPORT char *MakeFormListChar(PPDOptions *record);
 
 /* ---------------------------------------------------------------------------
  * Printing and storing defaults through lpr and lpoptions; account files.

@@ -49,6 +49,8 @@ char *int_text(int n);
 void free_const_list(UIConstList *list);
 void free_ext_rules(UIExtRule *rules);
 void free_items(UIItemsList *items, bool free_first);
+// Frees a list of choices.
+void free_options(UIOptionList *options);
 
 // Frees all saved, CUPS and PPD options of the store.
 void free_cups_options(KelpanData *store);
@@ -81,6 +83,9 @@ void select_choice(KelpanData *store, UIItemsList *item, const char *choice);
 // Makes `name` the current printer and rebuilds the model; a printer whose
 // model cannot be built leaves the old one in place.
 void change_printer(KelpanData *store, const char *name);
+
+// Frees the overlay form list of the job account record.
+void free_form_list(JobAccount *account);
 
 // The directory of the account files (a build setting).
 const char *account_dir();
