@@ -162,7 +162,45 @@ typedef struct FaxSetting {
 #define MULTIPUNCH_SIZE 16
 #define JOBRESULT_ADDRESS_SIZE 256
 
-struct MediaBrand; /* media brand lists */
+/* A media brand: a paper product of the PPD (its name is a MediaType
+ * choice) or of the device (an ID with any of the bits 16 to 31 set). */
+typedef struct MediaBrandItem {
+  int64_t id;
+  char *name;
+  int64_t weight;
+  int64_t surface;
+  int64_t shape; /* 2: a sheet for insertion */
+  int64_t color;
+  struct MediaBrandItem *next;
+} MediaBrandItem;
+
+/* Maps device brands to a media type: the first entry whose present
+ * conditions all hold gives the choice `name`. */
+typedef struct MediaBrandConv {
+  int64_t present; /* bit 0 min weight, 1 max weight, 2 surface, 3 shape, 4 colour */
+  char *name;
+  int64_t min_weight;
+  int64_t max_weight;
+  int64_t surface;
+  int64_t shape;
+  int64_t color;
+  struct MediaBrandConv *next;
+} MediaBrandConv;
+
+/* The brand lists of a model; the eight brands point into brand_list (or
+ * are NULL) and are kept valid when the device brands are replaced. */
+typedef struct MediaBrand {
+  MediaBrandItem *default_brand;
+  MediaBrandItem *current_brand;
+  MediaBrandItem *default_insert;
+  MediaBrandItem *current_insert;
+  MediaBrandItem *default_interleaf;
+  MediaBrandItem *current_interleaf;
+  MediaBrandItem *default_cover;
+  MediaBrandItem *current_cover;
+  MediaBrandItem *brand_list;
+  MediaBrandConv *conv_list;
+} MediaBrand;
 
 /* Print languages. */
 enum {
@@ -542,6 +580,40 @@ TELV_EXPORT int get_account_conf(const char *queue, const char *user, char *dept
 TELV_EXPORT int check_job_account(const char *queue, const char *user, char *dept_id,
                                   char *dept_passwd, char *auth_id, char *auth_passwd,
                                   char *secured_id, char *secured_passwd, int size);
+
+/* Media brands. Brand texts are "ID:n,NAME:s,WEIGHT:n,SURFACE:n,SHAPE:n,COLOR:n". */
+TELV_EXPORT int SetMediaBrand(PPDOptions *record, const char *line);
+TELV_EXPORT int SetMediaBrandConvList(PPDOptions *record, const char *line);
+TELV_EXPORT int AddMediaBrand(PPDOptions *record, const char *text);
+TELV_EXPORT int AddMediaBrandConvList(PPDOptions *record, const char *text);
+TELV_EXPORT int ConvertMediaBrandStrToStruct(const char *text, MediaBrandItem *brand);
+TELV_EXPORT int ConvertMediaBrandConvListStrToStruct(const char *text, MediaBrandConv *entry);
+TELV_EXPORT char *ConvertMediaBrandStructToStr(const MediaBrandItem *brand);
+TELV_EXPORT int initMediaBrand(PPDOptions *record);
+TELV_EXPORT UIOptionList *GetMediaBrandMediaType(PPDOptions *record, const char *key,
+                                                 MediaBrandItem *brand);
+TELV_EXPORT char *MakeMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakeInsertMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeInsertMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakeInterleafMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeInterleafMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakePBindCoverMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakePBindCoverMediaBrandChar(PPDOptions *record);
+TELV_EXPORT int RemakeMediaBrandList(PPDOptions *record, const char *text);
+/* RemakeMediaBrandList for a store: the interleaf rule of the current main
+ * brand is withdrawn before and applied again after. */
+TELV_EXPORT int UpdateMediaBrandList(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateInsertMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateInterleafMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdatePBindCoverMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateMediaBrandWithCurrMediaType(KelpanData *store, int mode);
+TELV_EXPORT void ChkMediaBrandInterleafSheet(KelpanData *store, int delta);
+TELV_EXPORT void FreeMediaBrand(PPDOptions *record);
+TELV_EXPORT void FreeMediaBrandList(PPDOptions *record, int device_only);
+TELV_EXPORT void FreeMediaBrandConvList(PPDOptions *record);
+TELV_EXPORT void FreeMediaBrandItem(MediaBrandItem *brand);
 
 /* Device profiles, custom sizes and forms. */
 TELV_EXPORT int UpdateDeviceProfileList(KelpanData *store, const char *key, const char *names);

@@ -131,6 +131,7 @@ TELV_EXPORT void FreePPDOptions(PPDOptions *r) {
   if (!r) return;
   std::free(r->model_name);
   free_form_list(r->job_account);
+  FreeMediaBrand(r);
   std::free(r->job_account);
   free_items(r->items_list, true);
   FreeUIValue(r->uivalue);
