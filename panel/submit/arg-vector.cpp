@@ -60,7 +60,7 @@ void ArgVector::add_option(std::string_view name, const char *value) {
   args_.push_back(std::move(text));
 }
 
-void ArgVector::add_int(std::string_view name, long value) {
+void ArgVector::add_int(std::string_view name, long long value) {
   add_option(name, std::to_string(value).c_str());
 }
 

@@ -126,6 +126,31 @@ void outside_lines(Run &run) {
   run.argv->add_option("QXOutsideLineNumberVoip", f->outside_line_voip);
 }
 
+// The library IDs of the chosen media brands, sent beside the media type
+// items while brands are switched on. True when `name` is such an item.
+bool media_brand_extras(const Run &run, const char *name, const char *value) {
+  MediaBrand *m = run.r->media_brand;
+  bool on = m && ui_true(run, "QXEnableMediaBrand");
+  if (is(name, "MediaType")) {
+    if (on && m->current_brand) {
+      run.argv->add_int("QXMediaLibraryID", m->current_brand->id);
+      run.argv->add_int("QXMediaShape", m->current_brand->shape);
+    }
+  } else if (is(name, "QXSheetForInsertion")) {
+    if (on && std::strstr(value, "TAB") && m->current_insert)
+      run.argv->add_int("QXInsertMediaLibraryID", m->current_insert->id);
+  } else if (is(name, "QXInterleafMediaType")) {
+    if (on && m->current_interleaf)
+      run.argv->add_int("QXInterleafMediaLibraryID", m->current_interleaf->id);
+  } else if (is(name, "QXPBindCoverMediaType")) {
+    if (on && m->current_cover)
+      run.argv->add_int("QXPBindCoverMediaLibraryID", m->current_cover->id);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Sends one item's option and what its choice brings along.
 void add_item(Run &run, UIItemsList *item) {
   PPDOptions *r = run.r;
@@ -164,7 +189,9 @@ void add_item(Run &run, UIItemsList *item) {
 
   argv->add_option(name, value);
 
-  if (is(name, "QXJobExecMode")) {
+  if (media_brand_extras(run, name, value)) {
+    // The brand's library ID went along with its media type.
+  } else if (is(name, "QXJobExecMode")) {
     job_exec_mode(run, value);
   } else if (is(name, "QXCopySetNumbering") && is(value, "True")) {
     argv->add_int("QXStartingNumber", r->startnum_value);

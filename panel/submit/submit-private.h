@@ -23,7 +23,7 @@ class ArgVector {
   // "-o" and name=value (value quoted as needed); a null value sends the
   // name alone.
   void add_option(std::string_view name, const char *value);
-  void add_int(std::string_view name, long value);
+  void add_int(std::string_view name, long long value);
   // The number with six decimals, always with a "." (C locale).
   void add_double(std::string_view name, double value);
   // A list whose elements are joined by "_", sent in pieces of at most
