@@ -292,6 +292,26 @@ TEST_F(PanelPrinting, SavePrinterDataStoresDefaultsForEveryClient) {
   EXPECT_EQ(before.str().rfind("CUPS:QXCopies=4;copies=4;", 0), 0u) << before.str();
 }
 
+// Removing the stored options and choosing the default destination.
+TEST_F(PanelPrinting, RemoveOptionsAndSetTheDefaultPrinter) {
+  ASSERT_EQ(std::system("lpoptions -p office -o QXTonerSaving=True -o \"job-note=a b\" >/dev/null"),
+            0);
+  Store store(kelpanNew(nullptr));
+  ASSERT_TRUE(store);
+  std::free(kelpanSetData(store.get(), ID_PRINTERNAME, "office"));
+  ASSERT_STREQ(store->curr_printer, "office");
+  EXPECT_EQ(exec_remove_option(store.get()), 0);
+  std::string shown = command_output("lpoptions -p office");
+  EXPECT_EQ(shown.find("QXTonerSaving"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("job-note"), std::string::npos) << shown;
+
+  EXPECT_EQ(exec_set_def_printer(store.get()), 0);
+  EXPECT_NE(command_output("lpstat -d").find("office"), std::string::npos);
+  std::free(kelpanSetData(store.get(), ID_PRINTERNAME, "mfp"));
+  EXPECT_EQ(exec_set_def_printer(store.get()), 0);
+  EXPECT_NE(command_output("lpstat -d").find("mfp"), std::string::npos);
+}
+
 // A store that cannot be done leaves the previous defaults as they were.
 TEST_F(PanelPrinting, AFailedStoreKeepsThePreviousDefaults) {
   ASSERT_EQ(std::system("lpoptions -p office -o QXTonerSaving=True >/dev/null"), 0);
