@@ -210,6 +210,12 @@ TEST_F(AccountFiles, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(entries(), std::set<std::string>{me() + ".conf"});
 }
 
+TEST_F(AccountFiles, AnOrdinaryUserCannotWriteTheStatusFile) {
+  if (getuid() == 0) GTEST_SKIP() << "root writes the status file (see StatusFileRewrites)";
+  EXPECT_EQ(save_account_status("Q", 1), 1);
+  EXPECT_TRUE(entries().empty());
+}
+
 TEST(Base64, EncodesAndDecodesTheStandardAlphabet) {
   struct Case {
     const char *plain, *encoded;

@@ -1,7 +1,10 @@
 # Tests of job submission and the account files. The panel library is
 # linked in statically with a build-tree account directory; the account
 # tests share that directory, so they hold a lock while they run.
-set(TELV_PANEL_SUBMIT_ACCOUNTS ${CMAKE_BINARY_DIR}/tests/panel-submit-accounts)
+# The account directory lies in a folder of its own that a test run as
+# another user can write to (see panel.submit.account_write_as_user).
+set(TELV_PANEL_SUBMIT_SHARED ${CMAKE_BINARY_DIR}/tests/panel-submit-shared)
+set(TELV_PANEL_SUBMIT_ACCOUNTS ${TELV_PANEL_SUBMIT_SHARED}/accounts)
 
 telv_panel_test_library(uictltelvr_submittest "${TELV_PANEL_SUBMIT_ACCOUNTS}")
 
@@ -15,6 +18,13 @@ foreach(name arg_vector child_program account_write)
   gtest_discover_tests(${target} TEST_PREFIX "panel.submit.${name}." DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 RESOURCE_LOCK panel_submit_accounts)
 endforeach()
+
+# The account tests once more as a user who is not root (uid of the user
+# "games"): the writer must work for an ordinary user too.
+add_test(NAME panel.submit.account_write_as_user
+         COMMAND sh -c "[ \"$(id -u)\" = 0 ] && id games >/dev/null 2>&1 || exit 77; mkdir -p '${TELV_PANEL_SUBMIT_SHARED}' && chmod 1777 '${TELV_PANEL_SUBMIT_SHARED}' && exec setpriv --reuid=games --regid=games --clear-groups --reset-env '$<TARGET_FILE:panel_submit_account_write_test>'")
+set_tests_properties(panel.submit.account_write_as_user PROPERTIES
+                     TIMEOUT 120 SKIP_RETURN_CODE 77 RESOURCE_LOCK panel_submit_accounts)
 
 # Printing and storing defaults from the panel through a private cupsd. The
 # programs find each other in a fixed run folder below the build tree; the
