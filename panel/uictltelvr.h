@@ -95,7 +95,15 @@ typedef struct UIValueList {
 #define JOBACCOUNT_TEXT_SIZE 128
 #define JOBACCOUNT_SECURED_SIZE 36
 
-struct FormList; /* overlay forms stored on the device */
+/* One overlay form stored on the device. */
+typedef struct FormList {
+  char *handle;
+  char *name;
+  char *date;
+  char *color;
+  int32_t state; /* 0 when read; above 0: the form cannot be used */
+  struct FormList *next;
+} FormList;
 
 /* Job accounting, user authentication, secured, box, hold and form
  * settings. Text fields are zero-filled buffers; the *_read fields keep the
@@ -154,7 +162,45 @@ typedef struct FaxSetting {
 #define MULTIPUNCH_SIZE 16
 #define JOBRESULT_ADDRESS_SIZE 256
 
-struct MediaBrand; /* media brand lists */
+/* A media brand: a paper product of the PPD (its name is a MediaType
+ * choice) or of the device (an ID with any of the bits 16 to 31 set). */
+typedef struct MediaBrandItem {
+  int64_t id;
+  char *name;
+  int64_t weight;
+  int64_t surface;
+  int64_t shape; /* 2: a sheet for insertion */
+  int64_t color;
+  struct MediaBrandItem *next;
+} MediaBrandItem;
+
+/* Maps device brands to a media type: the first entry whose present
+ * conditions all hold gives the choice `name`. */
+typedef struct MediaBrandConv {
+  int64_t present; /* bit 0 min weight, 1 max weight, 2 surface, 3 shape, 4 colour */
+  char *name;
+  int64_t min_weight;
+  int64_t max_weight;
+  int64_t surface;
+  int64_t shape;
+  int64_t color;
+  struct MediaBrandConv *next;
+} MediaBrandConv;
+
+/* The brand lists of a model; the eight brands point into brand_list (or
+ * are NULL) and are kept valid when the device brands are replaced. */
+typedef struct MediaBrand {
+  MediaBrandItem *default_brand;
+  MediaBrandItem *current_brand;
+  MediaBrandItem *default_insert;
+  MediaBrandItem *current_insert;
+  MediaBrandItem *default_interleaf;
+  MediaBrandItem *current_interleaf;
+  MediaBrandItem *default_cover;
+  MediaBrandItem *current_cover;
+  MediaBrandItem *brand_list;
+  MediaBrandConv *conv_list;
+} MediaBrand;
 
 /* Print languages. */
 enum {
@@ -564,6 +610,101 @@ TELV_EXPORT int get_account_conf(const char *queue, const char *user, char *dept
 TELV_EXPORT int check_job_account(const char *queue, const char *user, char *dept_id,
                                   char *dept_passwd, char *auth_id, char *auth_passwd,
                                   char *secured_id, char *secured_passwd, int size);
+
+/* Media brands. Brand texts are "ID:n,NAME:s,WEIGHT:n,SURFACE:n,SHAPE:n,COLOR:n". */
+TELV_EXPORT int SetMediaBrand(PPDOptions *record, const char *line);
+TELV_EXPORT int SetMediaBrandConvList(PPDOptions *record, const char *line);
+TELV_EXPORT int AddMediaBrand(PPDOptions *record, const char *text);
+TELV_EXPORT int AddMediaBrandConvList(PPDOptions *record, const char *text);
+TELV_EXPORT int ConvertMediaBrandStrToStruct(const char *text, MediaBrandItem *brand);
+TELV_EXPORT int ConvertMediaBrandConvListStrToStruct(const char *text, MediaBrandConv *entry);
+TELV_EXPORT char *ConvertMediaBrandStructToStr(const MediaBrandItem *brand);
+TELV_EXPORT int initMediaBrand(PPDOptions *record);
+TELV_EXPORT UIOptionList *GetMediaBrandMediaType(PPDOptions *record, const char *key,
+                                                 MediaBrandItem *brand);
+TELV_EXPORT char *MakeMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakeInsertMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeInsertMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakeInterleafMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakeInterleafMediaBrandChar(PPDOptions *record);
+TELV_EXPORT char *MakePBindCoverMediaBrandListChar(PPDOptions *record);
+TELV_EXPORT char *MakePBindCoverMediaBrandChar(PPDOptions *record);
+TELV_EXPORT int RemakeMediaBrandList(PPDOptions *record, const char *text);
+/* RemakeMediaBrandList for a store: the interleaf rule of the current main
+ * brand is withdrawn before and applied again after. */
+TELV_EXPORT int UpdateMediaBrandList(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateInsertMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateInterleafMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdatePBindCoverMediaBrand(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateMediaBrandWithCurrMediaType(KelpanData *store, int mode);
+TELV_EXPORT void ChkMediaBrandInterleafSheet(KelpanData *store, int delta);
+TELV_EXPORT void FreeMediaBrand(PPDOptions *record);
+TELV_EXPORT void FreeMediaBrandList(PPDOptions *record, int device_only);
+TELV_EXPORT void FreeMediaBrandConvList(PPDOptions *record);
+TELV_EXPORT void FreeMediaBrandItem(MediaBrandItem *brand);
+
+/* Device profiles, custom sizes and forms. */
+TELV_EXPORT int UpdateDeviceProfileList(KelpanData *store, const char *key, const char *names);
+TELV_EXPORT int UpdateMonitorProfileList(KelpanData *store, const char *names);
+TELV_EXPORT int UpdateMatchingMethodList(KelpanData *store, const char *names);
+TELV_EXPORT UIItemsList *MakeDeviceProfileItemList(const char *key, const char *names);
+TELV_EXPORT UIOptionList *MakeDeviceProfileOptionList(const char *key, const char *names,
+                                                      int *count);
+TELV_EXPORT int GetCustomSize(char *text, double *width, double *height);
+TELV_EXPORT void CheckCustomSize(KelpanData *store, double *width, double *height);
+TELV_EXPORT int CheckCustomSize_bind(KelpanData *store, const char *min_w, const char *max_w,
+                                     const char *min_h, const char *max_h, double width,
+                                     double height);
+TELV_EXPORT int SetCustomSize(KelpanData *store, const char *text);
+TELV_EXPORT void UpdateBindCover(KelpanData *store, const char *key, const char *value);
+TELV_EXPORT int UpdateFormList(KelpanData *store, const char *text);
+TELV_EXPORT int UpdateFormHandle(KelpanData *store, const char *handle);
+TELV_EXPORT char *MakeFormListChar(PPDOptions *record);
+
+/* ---------------------------------------------------------------------------
+ * Printing and storing defaults through lpr and lpoptions; account files.
+ * ------------------------------------------------------------------------- */
+
+/* print 1: prints the store's file with lpr; print 0: stores the options as
+ * the printer's defaults with lpoptions (replacing the stored ones in one
+ * run). The account settings are written first. 0 when the program ran and
+ * succeeded; -1 when anything failed (nothing is printed or stored then). */
+TELV_EXPORT int exec_lpr(KelpanData *store, int print);
+/* Removes every option stored for the current printer: 0 or -1. */
+TELV_EXPORT int exec_remove_option(KelpanData *store);
+/* Makes the current printer the default destination: 0 or -1. */
+TELV_EXPORT int exec_set_def_printer(KelpanData *store);
+/* The settings dump (ID 3000): "CUPS:" name=value;... ";PPD:" name=value;...
+ * as the options would be printed. Newly allocated, or NULL. */
+TELV_EXPORT char *GetKeyValue(KelpanData *store);
+/* "Custom.<width>x<height>" from two UI values (newly allocated). */
+TELV_EXPORT char *MakeCustomValue(KelpanData *store, const char *width, const char *height);
+/* text + piece (AddList: text + "," + piece) as a new string; frees text. */
+TELV_EXPORT char *AddKeyValue(char *text, const char *piece);
+TELV_EXPORT char *AddList(char *text, const char *piece);
+
+/* Account files (write side). Only the superuser writes the status file;
+ * a user file is written only for the running user (getuid). Values with
+ * CR, LF or 0xFF are refused. 0 written, 1 failed. */
+TELV_EXPORT int save_account_status(const char *queue, int status);
+TELV_EXPORT int save_account_conf(const char *queue, const char *user, const char *dept_id,
+                                  const char *dept_passwd, const char *auth_id,
+                                  const char *auth_passwd, const char *secured_id,
+                                  const char *secured_passwd, int remove);
+/* Writes what changed of the account settings: 1 done or nothing to do,
+ * 0 not possible (no record or printer) or failed. */
+TELV_EXPORT int SaveJobAccount(KelpanData *store);
+TELV_EXPORT int ChangedJobAccount(const char *id, const char *password, const char *old_id,
+                                  const char *old_password);
+/* Base64 (standard alphabet): 0 and a new string in *out, or -1. */
+TELV_EXPORT int util_encodeBase64(const char *text, char **out, int *out_length);
+TELV_EXPORT int util_decodeBase64(const char *text, char **out, int *out_length);
+/* kind 1/2: the account directory's file `name` (1: only when it exists);
+ * kind 3/4: the user's file, user (or "root") followed by `name`. NULL for
+ * a user name with "/" or "." or "..". Newly allocated. */
+TELV_EXPORT char *make_file_path(int kind, const char *user, const char *name);
 
 /* Provided by the controller. */
 TELV_EXPORT int CreateSaveOptions(KelpanData *store);

@@ -478,6 +478,24 @@ TELV_EXPORT char *GetDataPPDOption(KelpanData *store, int id) {
   if (id == 1003) return MakePPDOptionList(r, "Booklet");
   if (is_account_id(id)) return account_field(r, id);
   switch (id) {
+    case 1049:
+      return MakeMediaBrandListChar(r);
+    case 1050:
+      return MakeMediaBrandChar(r);
+    case 1053:
+      return MakeInsertMediaBrandListChar(r);
+    case 1054:
+      return MakeInsertMediaBrandChar(r);
+    case 1056:
+      return MakeInterleafMediaBrandListChar(r);
+    case 1057:
+      return MakeInterleafMediaBrandChar(r);
+    case 1091:
+      return MakePBindCoverMediaBrandListChar(r);
+    case 1092:
+      return MakePBindCoverMediaBrandChar(r);
+    case 1123:
+      return MakeFormListChar(r);
     case 1007:
       if (r->summary_flag & 1) return nullptr;
       return length_text(r, r->gutter_value, r->gutter_value_d);

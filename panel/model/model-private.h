@@ -49,6 +49,8 @@ char *int_text(int n);
 void free_const_list(UIConstList *list);
 void free_ext_rules(UIExtRule *rules);
 void free_items(UIItemsList *items, bool free_first);
+// Frees a list of choices.
+void free_options(UIOptionList *options);
 
 // Frees all saved, CUPS and PPD options of the store.
 void free_cups_options(KelpanData *store);
@@ -84,6 +86,9 @@ void change_printer(KelpanData *store, const char *name);
 
 // Releases the record of built-in device-rule marks (device-rules.cpp).
 void free_device_rule_marks(PPDOptions *record);
+
+// Frees the overlay form list of the job account record.
+void free_form_list(JobAccount *account);
 
 // The directory of the account files (a build setting).
 const char *account_dir();

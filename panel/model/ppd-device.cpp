@@ -169,9 +169,14 @@ const DeviceLine kDeviceLines[] = {
      }},
     {"*QXDriverRootPath:",
      [](PPDOptions *r, std::string_view l, std::string_view) { set_quoted_text(&r->drv_root_path, l); }},
-    // Media brand lines belong to the media brand lists; read there.
-    {"*%QXMediaBrand:", [](PPDOptions *, std::string_view, std::string_view) {}},
-    {"*%QXMdBrCnvTbl:", [](PPDOptions *, std::string_view, std::string_view) {}},
+    {"*%QXMediaBrand:",
+     [](PPDOptions *r, std::string_view, std::string_view rest) {
+       SetMediaBrand(r, std::string(rest).c_str());
+     }},
+    {"*%QXMdBrCnvTbl:",
+     [](PPDOptions *r, std::string_view, std::string_view rest) {
+       SetMediaBrandConvList(r, std::string(rest).c_str());
+     }},
     {"*%QXOverlay:",
      [](PPDOptions *r, std::string_view l, std::string_view) {
        if (has_true(l)) job_account(r);

@@ -11,7 +11,7 @@
 
 using namespace telv::panel;
 
-namespace {
+namespace telv::panel {
 
 void free_options(UIOptionList *o) {
   while (o) {
@@ -25,6 +25,10 @@ void free_options(UIOptionList *o) {
     o = next;
   }
 }
+
+}  // namespace telv::panel
+
+namespace {
 
 void free_item_fields(UIItemsList *item) {
   std::free(item->name);
@@ -126,6 +130,8 @@ TELV_EXPORT int CreatePPDOptions(KelpanData *store) {
 TELV_EXPORT void FreePPDOptions(PPDOptions *r) {
   if (!r) return;
   std::free(r->model_name);
+  free_form_list(r->job_account);
+  FreeMediaBrand(r);
   std::free(r->job_account);
   free_items(r->items_list, true);
   FreeUIValue(r->uivalue);

@@ -218,6 +218,7 @@ int SetUIData(PPDOptions *record, const std::vector<std::string> &lines) {
     }
   }
   InitAdjustTrimm(record);
+  initMediaBrand(record);
   record->items_num = count;
   return count;
 }

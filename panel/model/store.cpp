@@ -204,6 +204,7 @@ TELV_EXPORT char *kelpanGetData(KelpanData *store, int id) {
   if (id < 2200) return GetDataImageOption(store, id);
   if (id < 2300) return GetDataTextOption(store, id);
   if (id < 2500) return GetDataHPGLOption(store, id);
+  if (id == ID_KEYVALUE) return GetKeyValue(store);
   return nullptr;
 }
 

@@ -1,0 +1,104 @@
+// Device-reported colour profiles become choices of their UI items and are
+// replaced by the next report; the item's current choice and every
+// constraint count stay right through the replacement.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model-fixture.h"
+
+namespace {
+
+using telv::panel::test::choices;
+using telv::panel::test::Model;
+
+const char *const kPpd = R"(*PPD-Adobe: "4.3"
+*%QXUIConfFlag: "32"
+*OpenUI *QXMonitorProfile/Monitor Profile: PickOne
+*DefaultQXMonitorProfile: Default
+*QXMonitorProfile Off/Off: ""
+*QXMonitorProfile Default/Default: ""
+*CloseUI: *QXMonitorProfile
+*OpenUI *QXImageMonitorProfile/Image Monitor Profile: PickOne
+*DefaultQXImageMonitorProfile: Default
+*QXImageMonitorProfile Default/Default: ""
+*CloseUI: *QXImageMonitorProfile
+*OpenUI *QXColorMode/Colour: PickOne
+*DefaultQXColorMode: auto
+*QXColorMode auto/Auto: ""
+*QXColorMode mono/Mono: ""
+*CloseUI: *QXColorMode
+*OpenUI *QXMatchingMode/Matching: PickOne
+*DefaultQXMatchingMode: Printer
+*QXMatchingMode Printer/Printer: ""
+*QXMatchingMode Monitor/Monitor: ""
+*CloseUI: *QXMatchingMode
+*UIConstraints: *QXMonitorProfile Default *QXColorMode mono
+)";
+
+const char *current(Model &m, const char *key) {
+  return FindCurrOpt(m.items(), key);
+}
+
+TEST(DeviceProfiles, ReportedNamesGoBeforeOffAndReplaceTheLastReport) {
+  Model m(kPpd);
+  struct Step {
+    const char *names;
+    std::vector<std::string> monitor;
+  } steps[] = {{"A,B", {"A", "B", "Off", "Default"}},
+               {"C", {"C", "Off", "Default"}},
+               {nullptr, {"Off", "Default"}},
+               {"", {"", "Off", "Default"}}};
+  for (const Step &s : steps) {
+    ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", s.names), 0);
+    EXPECT_EQ(choices(m.items(), "QXMonitorProfile"), s.monitor) << (s.names ? s.names : "NULL");
+    UIItemsList *item = FindItemsList(m.items(), "QXMonitorProfile");
+    EXPECT_EQ(item->num_options, static_cast<int>(s.monitor.size()));
+    EXPECT_STREQ(current(m, "QXMonitorProfile"), "Default");
+  }
+  // Without an "Off" choice the names are appended.
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXImageMonitorProfile", "X,Y"), 0);
+  EXPECT_EQ(choices(m.items(), "QXImageMonitorProfile"),
+            (std::vector<std::string>{"Default", "X", "Y"}));
+}
+
+TEST(DeviceProfiles, MissingItemOrChoiceChangesNothing) {
+  Model m(kPpd);
+  EXPECT_EQ(UpdateDeviceProfileList(m.store(), "QXTextMonitorProfile", "A"), 1);
+  EXPECT_EQ(UpdateDeviceProfileList(m.store(), nullptr, "A"), 1);
+  EXPECT_EQ(m.ppd()->profile_items, nullptr);
+}
+
+// A reported profile that is current survives a report that lists it again;
+// when it disappears, the default becomes current with its constraints
+// applied, exactly as if the user had chosen it.
+TEST(DeviceProfiles, CurrentProfileFollowsTheReportWithItsConstraints) {
+  Model m(kPpd);
+  auto mono_disabled = [&] { return GetDisableOpt(m.items(), "QXColorMode", "mono"); };
+  ASSERT_EQ(mono_disabled(), 1);  // Default is current and forbids mono.
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", "A,B"), 0);
+  UpdatePPDData(m.store(), "QXMonitorProfile", "B");
+  ASSERT_STREQ(current(m, "QXMonitorProfile"), "B");
+  EXPECT_EQ(mono_disabled(), 0);
+
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", "B,D"), 0);
+  EXPECT_STREQ(current(m, "QXMonitorProfile"), "B");
+  EXPECT_EQ(mono_disabled(), 0);
+
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", "C"), 0);
+  EXPECT_STREQ(current(m, "QXMonitorProfile"), "Default");
+  EXPECT_EQ(mono_disabled(), 1);
+}
+
+TEST(DeviceProfiles, MonitorListReachesAllFourItems) {
+  Model m(kPpd);
+  // Two of the four items exist in this PPD: the others report failure.
+  EXPECT_EQ(UpdateMonitorProfileList(m.store(), "P"), 1);
+  EXPECT_EQ(choices(m.items(), "QXMonitorProfile"),
+            (std::vector<std::string>{"P", "Off", "Default"}));
+  EXPECT_EQ(choices(m.items(), "QXImageMonitorProfile"),
+            (std::vector<std::string>{"Default", "P"}));
+}
+
+}  // namespace
