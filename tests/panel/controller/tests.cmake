@@ -1,0 +1,29 @@
+# Tests of the panel's dialog controller. They run real GTK 3 on a private X
+# server (Xvfb) that the test program starts; the library variant below reads
+# its data files from the build tree.
+set(TELV_PANEL_TEST_DATA ${CMAKE_BINARY_DIR}/panel-data)
+file(GLOB panel_data CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/panel/*.ui
+     ${PROJECT_SOURCE_DIR}/data/panel/*.xml ${PROJECT_SOURCE_DIR}/data/panel/*.res)
+set(staged)
+foreach(f ${panel_data})
+  get_filename_component(n ${f} NAME)
+  add_custom_command(OUTPUT ${TELV_PANEL_TEST_DATA}/${n}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${TELV_PANEL_TEST_DATA}/${n} DEPENDS ${f} VERBATIM)
+  list(APPEND staged ${TELV_PANEL_TEST_DATA}/${n})
+endforeach()
+add_custom_target(panel_test_data ALL DEPENDS ${staged})
+
+find_package(Cups REQUIRED)
+telv_panel_controller_variant(uictltelvr_paneltest ${CMAKE_BINARY_DIR}/tests/panel-account
+                              ${TELV_PANEL_TEST_DATA})
+add_dependencies(uictltelvr_paneltest panel_test_data)
+
+telv_add_test_folder(panel/controller uictltelvr_paneltest)
+target_compile_definitions(panel_controller_keytext_test PRIVATE
+  TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}")
+pkg_check_modules(PANEL_TEST_LIBXML2 REQUIRED libxml-2.0)
+file(GLOB panel_controller_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/*_test.cpp)
+foreach(src ${panel_controller_tests})
+  get_filename_component(name ${src} NAME_WE)
+  target_include_directories(panel_controller_${name} PRIVATE ${PANEL_TEST_LIBXML2_INCLUDE_DIRS})
+endforeach()
