@@ -27,3 +27,13 @@ foreach(src ${panel_controller_tests})
   get_filename_component(name ${src} NAME_WE)
   target_include_directories(panel_controller_${name} PRIVATE ${PANEL_TEST_LIBXML2_INCLUDE_DIRS})
 endforeach()
+
+# The Xvfb start-up and main-loop helpers of the GUI tests.
+add_library(panel_gtk_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/gtk-harness.cpp)
+target_include_directories(panel_gtk_harness PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(panel_gtk_harness PUBLIC PkgConfig::GTK3 GTest::gtest)
+foreach(t panel_controller_ui_file_test)
+  target_link_libraries(${t} PRIVATE panel_gtk_harness)
+  target_compile_definitions(${t} PRIVATE TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
+                             TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
+endforeach()
