@@ -17,41 +17,22 @@
 #include <string_view>
 #include <vector>
 
+#include "common/account-format.h"
 #include "common/option-list.h"
 #include "module/job-params.h"
 
 namespace telv::module {
 
-// Account status of a queue.
-enum AccountMode : int { ACCOUNT_NONE = 0, ACCOUNT_DEPARTMENT = 1, ACCOUNT_USER_AUTH = 2 };
-
-// The credentials of one queue's section of a user file. Wiped when destroyed.
-struct AccountEntry {
-  std::string dept_id;
-  std::string dept_password;
-  std::string auth_user;
-  std::string auth_password;
-  std::string secured_user;
-  std::string secured_password;
-
-  AccountEntry() = default;
-  AccountEntry(const AccountEntry &) = delete;
-  AccountEntry &operator=(const AccountEntry &) = delete;
-  ~AccountEntry();
-};
-
-// Splits file content into lines: a line ends at LF, CR or 0xFF; one LF or CR
-// right after an LF or CR terminator belongs to it, and 0xFF takes the next
-// byte along. A last line without terminator is kept.
-std::vector<std::string> split_account_lines(std::string_view content);
-
-// Decodes Base64 (standard alphabet). Line feeds are dropped; the remaining
-// length must be a multiple of 4, else false. Characters outside the
-// alphabet, "=" included, contribute no bits.
-bool base64_decode(std::string_view text, std::string *out);
-
-// True when `name` may name a user file: not empty, no "/", not "." or "..".
-bool account_user_name_valid(std::string_view name);
+// The account file format is shared with the settings panel.
+using telv::account::ACCOUNT_DEPARTMENT;
+using telv::account::ACCOUNT_NONE;
+using telv::account::ACCOUNT_USER_AUTH;
+using telv::account::account_user_name_valid;
+using telv::account::AccountEntry;
+using telv::account::AccountMode;
+using telv::account::base64_decode;
+using telv::account::split_account_lines;
+using telv::account::wipe;
 
 // Status of `queue` in the status file of `dir`: the first line equal to
 // "<queue>ON</queue>", "<queue>U_ON</queue>" or "<queue>OFF</queue>" gives

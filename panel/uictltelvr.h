@@ -510,6 +510,7 @@ TELV_EXPORT char *MakeDuplexBoolList(PPDOptions *record);
 /* CUPS option sets. */
 TELV_EXPORT int CreateCupsOptions(KelpanData *store);
 TELV_EXPORT void DeleteCupsOptions(CupsOptions *sets);
+TELV_EXPORT void FreeCupsOptVal(CupsOptVal *list);
 TELV_EXPORT int AddCupsOption(CupsOptVal **list, const char *name, const char *value);
 TELV_EXPORT CupsOptVal *GetCupsOptVal(CupsOptVal *list, const char *name);
 TELV_EXPORT const char *GetCupsValue(CupsOptVal *list, const char *name);

@@ -78,6 +78,10 @@ int parse_ppd_lines(PPDOptions *record, const std::vector<std::string> &lines);
 // Withdraws and reapplies constraints around a change of an item's choice.
 void select_choice(KelpanData *store, UIItemsList *item, const char *choice);
 
+// Makes `name` the current printer and rebuilds the model; a printer whose
+// model cannot be built leaves the old one in place.
+void change_printer(KelpanData *store, const char *name);
+
 // The directory of the account files (a build setting).
 const char *account_dir();
 
