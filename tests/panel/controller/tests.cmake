@@ -37,3 +37,21 @@ foreach(t panel_controller_ui_file_test)
   target_compile_definitions(${t} PRIVATE TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
                              TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
 endforeach()
+
+# GUI programs that need a store: they run inside the shared private-cupsd
+# wrapper (one scheduler per program, queues "mono" and "colour" from our two
+# PPDs), each as one test.
+set(panel_cupsd ${PROJECT_SOURCE_DIR}/tests/integration/cups/private-cupsd.sh)
+function(telv_panel_gui_test name lib)
+  set(target panel_controller_${name})
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/${name}.cpp)
+  target_link_libraries(${target} PRIVATE ${lib} panel_gtk_harness GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PANEL_TEST_LIBXML2_INCLUDE_DIRS})
+  add_test(NAME panel_controller.${name}
+           COMMAND bash ${panel_cupsd} --run ${CMAKE_BINARY_DIR}/tests/panel-cupsd-${name}
+                   --queue mono=${PROJECT_SOURCE_DIR}/data/ppd/morvek-lx4220.ppd
+                   --queue colour=${PROJECT_SOURCE_DIR}/data/ppd/morvek-cx5580.ppd
+                   --default mono -- $<TARGET_FILE:${target}>)
+  set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endfunction()
+telv_panel_gui_test(controller_gui uictltelvr_paneltest)
