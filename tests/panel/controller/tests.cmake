@@ -55,3 +55,13 @@ function(telv_panel_gui_test name lib)
   set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endfunction()
 telv_panel_gui_test(controller_gui uictltelvr_paneltest)
+
+# A variant whose data folder the failure test fills case by case.
+set(TELV_PANEL_SCRATCH_DATA ${CMAKE_BINARY_DIR}/tests/panel-scratch-data)
+telv_panel_controller_variant(uictltelvr_panelscratch ${CMAKE_BINARY_DIR}/tests/panel-account
+                              ${TELV_PANEL_SCRATCH_DATA})
+telv_panel_gui_test(init_failure_gui uictltelvr_panelscratch)
+target_compile_definitions(panel_controller_init_failure_gui PRIVATE
+  TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
+  TELV_PANEL_SCRATCH_DIR="${TELV_PANEL_SCRATCH_DATA}")
+add_dependencies(panel_controller_init_failure_gui panel_test_data)
