@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panel/controller/controller.h"
+#include "panel/controller/xml-binding.h"
 
 namespace telv::panel {
 

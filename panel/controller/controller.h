@@ -8,7 +8,6 @@
 #include "common/export.h"
 #include "panel/controller/description.h"
 #include "panel/controller/keytext.h"
-#include "panel/controller/xml-binding.h"
 #include "panel/uictltelvr.h"
 
 #ifdef __cplusplus

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "panel/controller/xml-binding.h"
 #include "tests/panel/controller/panel-fixture.h"
 
 namespace {

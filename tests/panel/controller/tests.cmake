@@ -65,3 +65,9 @@ target_compile_definitions(panel_controller_init_failure_gui PRIVATE
   TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
   TELV_PANEL_SCRATCH_DIR="${TELV_PANEL_SCRATCH_DATA}")
 add_dependencies(panel_controller_init_failure_gui panel_test_data)
+
+# The telv-settings window with the test variant of the library.
+if(TARGET telvsettings_window)
+  telv_panel_gui_test(settings_window_gui uictltelvr_paneltest)
+  target_link_libraries(panel_controller_settings_window_gui PRIVATE telvsettings_window)
+endif()
