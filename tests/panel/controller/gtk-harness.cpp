@@ -128,6 +128,8 @@ void DrainMainLoop() {
 }
 
 bool DrawToPng(GtkWidget *widget, const std::string &path) {
+  // Lay out whatever changed since the last frame before drawing.
+  if (GTK_IS_CONTAINER(widget)) gtk_container_check_resize(GTK_CONTAINER(widget));
   int w = gtk_widget_get_allocated_width(widget);
   int h = gtk_widget_get_allocated_height(widget);
   if (w <= 1 || h <= 1) return false;

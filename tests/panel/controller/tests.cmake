@@ -71,3 +71,7 @@ if(TARGET telvsettings_window)
   telv_panel_gui_test(settings_window_gui uictltelvr_paneltest)
   target_link_libraries(panel_controller_settings_window_gui PRIVATE telvsettings_window)
 endif()
+
+# The screenshot program that scripts/panel-screenshots.sh runs.
+add_executable(panel-screenshots ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/panel-screenshots.cpp)
+target_link_libraries(panel-screenshots PRIVATE uictltelvr_paneltest panel_gtk_harness)
