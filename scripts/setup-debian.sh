@@ -8,6 +8,7 @@ PACKAGES="
   googletest libgtest-dev libgmock-dev
   zlib1g-dev libgcrypt20 libgcrypt20-dev
   libcups2-dev libcupsimage2-dev cups cups-daemon cups-client cups-bsd cups-filters
+  cups-ppdc printer-driver-splix printer-driver-c2esp locales-all
   ghostscript ghostscript-doc poppler-utils
   python3 valgrind
   clang-format clang libclang-rt-14-dev

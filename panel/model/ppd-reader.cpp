@@ -109,12 +109,14 @@ void read_choice(UIItemsList *item, std::string_view rest) {
     if (is_blank(c) || c == '\r') continue;
     key += c;
   }
+  // The translation text runs to the colon that starts the value. Inch
+  // marks and slashes are part of it ("2.00x1.00\"", "CD/DVD Tray").
   std::string text;
   if (i < rest.size() && rest[i] == '/') {
     for (++i; i < rest.size(); ++i) {
       char c = rest[i];
-      if (c == ':' || c == '"') break;
-      if (c == '\r' || c == '/') continue;
+      if (c == ':') break;
+      if (c == '\r') continue;
       text += c;
     }
     if (!text.empty() && text.back() == ' ') text.pop_back();
