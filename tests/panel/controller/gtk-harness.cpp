@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,18 +15,6 @@ namespace telv::panel::test {
 namespace {
 
 pid_t g_xvfb = -1;
-
-// Starts the display once for the whole test program.
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string why;
-    if (!StartDisplay(&why)) FAIL() << why;
-  }
-  void TearDown() override { StopDisplay(); }
-};
-
-const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 }  // namespace
 
@@ -47,6 +36,8 @@ bool StartDisplay(std::string *why) {
     return false;
   }
   if (g_xvfb == 0) {
+    // The X server ends with the test program, also when the test crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",

@@ -34,6 +34,7 @@ target_include_directories(panel_gtk_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(panel_gtk_harness PUBLIC PkgConfig::GTK3 GTest::gtest)
 foreach(t panel_controller_ui_file_test)
   target_link_libraries(${t} PRIVATE panel_gtk_harness)
+  target_sources(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/xvfb-environment.cpp)
   target_compile_definitions(${t} PRIVATE TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
                              TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
 endforeach()
@@ -42,9 +43,16 @@ endforeach()
 # wrapper (one scheduler per program, queues "mono" and "colour" from our two
 # PPDs), each as one test.
 set(panel_cupsd ${PROJECT_SOURCE_DIR}/tests/integration/cups/private-cupsd.sh)
+# telv_panel_gui_test(<name> <library> [<environment source>]): the display is
+# Xvfb unless another environment source is given.
 function(telv_panel_gui_test name lib)
   set(target panel_controller_${name})
-  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/${name}.cpp)
+  set(environment ${ARGN})
+  if(NOT environment)
+    set(environment xvfb-environment.cpp)
+  endif()
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/${name}.cpp
+                 ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/${environment})
   target_link_libraries(${target} PRIVATE ${lib} panel_gtk_harness GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PANEL_TEST_LIBXML2_INCLUDE_DIRS})
   add_test(NAME panel_controller.${name}
@@ -55,6 +63,7 @@ function(telv_panel_gui_test name lib)
   set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endfunction()
 telv_panel_gui_test(controller_gui uictltelvr_paneltest)
+telv_panel_gui_test(wayland_gui uictltelvr_paneltest weston-environment.cpp)
 
 # A variant whose data folder the failure test fills case by case.
 set(TELV_PANEL_SCRATCH_DATA ${CMAKE_BINARY_DIR}/tests/panel-scratch-data)
