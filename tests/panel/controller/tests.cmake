@@ -96,3 +96,6 @@ if(TARGET uictltelvr_testlib)
     TELV_PANEL_DATA_DIR="${TELV_PANEL_TEST_DATA}"
     TELV_PANEL_LOCALE_DIR="${CMAKE_BINARY_DIR}/panel-locale")
 endif()
+
+# The panel's start-up benchmark uses the test variant and the harness.
+add_subdirectory(${PROJECT_SOURCE_DIR}/bench/panel ${CMAKE_BINARY_DIR}/bench/panel)
