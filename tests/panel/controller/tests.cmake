@@ -32,12 +32,6 @@ endforeach()
 add_library(panel_gtk_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/gtk-harness.cpp)
 target_include_directories(panel_gtk_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(panel_gtk_harness PUBLIC PkgConfig::GTK3 GTest::gtest)
-foreach(t panel_controller_ui_file_test)
-  target_link_libraries(${t} PRIVATE panel_gtk_harness)
-  target_sources(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/xvfb-environment.cpp)
-  target_compile_definitions(${t} PRIVATE TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
-                             TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
-endforeach()
 
 # GUI programs that need a store: they run inside the shared private-cupsd
 # wrapper (one scheduler per program, queues "mono" and "colour" from our two
@@ -60,9 +54,15 @@ function(telv_panel_gui_test name lib)
                    --queue mono=${PROJECT_SOURCE_DIR}/data/ppd/morvek-lx4220.ppd
                    --queue colour=${PROJECT_SOURCE_DIR}/data/ppd/morvek-cx5580.ppd
                    --default mono -- $<TARGET_FILE:${target}>)
-  set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/lsan-gui.supp")
 endfunction()
 telv_panel_gui_test(controller_gui uictltelvr_paneltest)
+telv_panel_gui_test(ui_file_gui uictltelvr_paneltest)
+target_compile_definitions(panel_controller_ui_file_gui PRIVATE
+  TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
+  TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
+add_dependencies(panel_controller_ui_file_gui panel_test_data)
 telv_panel_gui_test(wayland_gui uictltelvr_paneltest weston-environment.cpp)
 
 # A variant whose data folder the failure test fills case by case.
