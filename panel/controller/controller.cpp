@@ -182,13 +182,18 @@ void CloseController(void) {
   kelpanDestroy(g_kelpan_data);
   g_kelpan_data = nullptr;
   FreeLoadFunc();
-  g_main_dlg = nullptr;
-  g_clear_pointer(&g_main_dlg_name, g_free);
+  SetMainDlgInfo(nullptr, nullptr);
   UnbindLibxml();
 }
 
 void SetMainDlgInfo(GtkWidget *main_window, const char *name) {
+  // The host owns its window: a weak pointer clears g_main_dlg when the host
+  // destroys it first, so no dialog is made transient for a dead window.
+  if (g_main_dlg != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(g_main_dlg), reinterpret_cast<gpointer *>(&g_main_dlg));
   g_main_dlg = main_window;
+  if (g_main_dlg != nullptr)
+    g_object_add_weak_pointer(G_OBJECT(g_main_dlg), reinterpret_cast<gpointer *>(&g_main_dlg));
   char *copy = g_strdup(name);
   g_free(g_main_dlg_name);
   g_main_dlg_name = copy;

@@ -447,3 +447,29 @@ TEST(ControllerAccessors, SignalCounterAndCharacterSet) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace telv::panel::test;
+
+class HostWindowTest : public PanelTest {};
+
+TEST_F(HostWindowTest, AHostWindowDestroyedFirstIsNotUsedAsParent) {
+  ASSERT_EQ(Init(kColourQueue), 1);
+  gtk_widget_destroy(host_);
+  host_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // for TearDown
+  EXPECT_EQ(g_main_dlg, nullptr);
+  GtkWidget *dlg = W("JobAccountDlg");
+  bool seen = false;
+  guint dog = ArmWatchdog(30, "dialog without a host window");
+  WhenShown(dlg, [&] {
+    seen = true;
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dlg)), nullptr);
+    gtk_button_clicked(GTK_BUTTON(W("JobAccountCancel_button")));
+  });
+  ShowDialog("JobAccountDlg", 1);
+  DisarmWatchdog(dog);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
