@@ -20,10 +20,9 @@ UIItemsList *items_of(KelpanData *store) {
   return store && store->ppd_opt ? store->ppd_opt->items_list : nullptr;
 }
 
-// Adds `delta` to the count of every choice named by the constraints of
-// (key, choice).
-void mark_constraints(KelpanData *store, const char *key, const char *choice, int delta) {
-  UIOptionList *option = FindOptionList(items_of(store), key, choice);
+// Adds `delta` to the count of every choice named by the constraints of a
+// choice.
+void mark_constraints(KelpanData *store, UIOptionList *option, int delta) {
   if (!option) return;
   for (UIConstList *c = option->uiconst; c; c = c->next) {
     UIOptionList *target = FindOptionList(items_of(store), c->key, c->option);
@@ -49,25 +48,26 @@ int count_list(UIConstList *list) {
 // The built-in device rules of the PPD's UI configuration flag act here.
 void mark_device_rules(KelpanData *, const char *, const char *, int, int) {}
 
-}  // namespace
-
-extern "C" {
-
-TELV_EXPORT void SetUIConst(KelpanData *store, const char *key, const char *choice) {
-  mark_constraints(store, key, choice, +1);
-}
-
-TELV_EXPORT void ResetUIConst(KelpanData *store, const char *key, const char *choice) {
-  mark_constraints(store, key, choice, -1);
-}
-
-TELV_EXPORT void MarkDisable(KelpanData *store, const char *key, const char *value, int delta,
-                             int mode) {
-  if (!store || !key || !value) return;
-  mark_device_rules(store, key, value, delta, mode);
+// Change-default rules of a newly selected choice: when the rule's
+// conditions hold, its targets are selected.
+void change_default(KelpanData *store, UIOptionList *choice) {
   UIItemsList *items = items_of(store);
-  UIOptionList *option = FindOptionList(items, key, value);
+  for (UIExtRule *rule = choice->uichgdef; rule; rule = rule->next) {
+    if (!conditions_hold(items, rule->conditions)) continue;
+    for (UIConstList *t = rule->targets; t; t = t->next) {
+      if (!FindOptionList(items, t->key, t->option)) continue;
+      UpdatePPDData(store, t->key, t->option);
+      AddUpdateOption(store, t->key);
+    }
+  }
+}
+
+// The conflict rules of a choice whose conditions hold change the counts of
+// their targets: by delta in a rebuild (mode 0), by delta times the number
+// of participants for a single change (mode 1).
+void mark_conflicts(KelpanData *store, UIOptionList *option, int delta, int mode) {
   if (!option) return;
+  UIItemsList *items = items_of(store);
   for (UIExtRule *rule = option->uiconflict; rule; rule = rule->next) {
     if (!conditions_hold(items, rule->conditions)) continue;
     int weight = mode == 0 ? delta : delta * (count_list(rule->conditions) + 1);
@@ -86,6 +86,35 @@ TELV_EXPORT void MarkDisable(KelpanData *store, const char *key, const char *val
       if (changed) AddUpdateOption(store, item->name);
     }
   }
+}
+
+// Applies (+1) or withdraws (-1) everything the current choice of an item
+// triggers: its constraints, the device rules and its conflict rules.
+void mark_choice(KelpanData *store, UIItemsList *item, int delta, int mode) {
+  UIOptionList *c = item->current_option;
+  if (!c) return;
+  mark_constraints(store, c, delta);
+  if (c->key) mark_device_rules(store, item->name, c->key, delta, mode);
+  mark_conflicts(store, c, delta, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+TELV_EXPORT void SetUIConst(KelpanData *store, const char *key, const char *choice) {
+  mark_constraints(store, FindOptionList(items_of(store), key, choice), +1);
+}
+
+TELV_EXPORT void ResetUIConst(KelpanData *store, const char *key, const char *choice) {
+  mark_constraints(store, FindOptionList(items_of(store), key, choice), -1);
+}
+
+TELV_EXPORT void MarkDisable(KelpanData *store, const char *key, const char *value, int delta,
+                             int mode) {
+  if (!store || !key || !value) return;
+  mark_device_rules(store, key, value, delta, mode);
+  mark_conflicts(store, FindOptionList(items_of(store), key, value), delta, mode);
 }
 
 TELV_EXPORT int GetDisableOpt(UIItemsList *items, const char *key, const char *choice) {
@@ -107,19 +136,15 @@ TELV_EXPORT void ResetUIDisable(KelpanData *store) {
 }
 
 TELV_EXPORT void AllUpdatePPDData(KelpanData *store) {
-  for (UIItemsList *item = items_of(store); item; item = item->next) {
-    if (!item->current_option) continue;
-    SetUIConst(store, item->name, item->current_option->key);
-    MarkDisable(store, item->name, item->current_option->key, +1, 0);
-  }
+  for (UIItemsList *item = items_of(store); item; item = item->next)
+    mark_choice(store, item, +1, 0);
 }
 
 TELV_EXPORT void InitUIDisable(KelpanData *store) {
   ResetCurrOption(items_of(store));
   for (UIItemsList *item = items_of(store); item; item = item->next) {
     if (!item->current_option) continue;
-    SetUIConst(store, item->name, item->current_option->key);
-    MarkDisable(store, item->name, item->current_option->key, +1, 0);
+    mark_choice(store, item, +1, 0);
     RemarkOptValue(store, item->name);
   }
 }
@@ -155,18 +180,13 @@ TELV_EXPORT void UpdatePPDData(KelpanData *store, const char *key, const char *c
   ++select_depth;
   const char *wanted = choice ? choice : item->default_option;
   set_text(&item->new_option, wanted);
-  if (UIOptionList *c = item->current_option) {
-    ResetUIConst(store, item->name, c->key);
-    MarkDisable(store, item->name, c->key, -1, 1);
-  }
+  mark_choice(store, item, -1, 1);
   UIOptionList *before = item->current_option;
   UpdateCurrOption(item);
-  if (UIOptionList *c = item->current_option) {
-    SetUIConst(store, item->name, c->key);
-    MarkDisable(store, item->name, c->key, +1, 1);
-  }
+  mark_choice(store, item, +1, 1);
   if (before != item->current_option) AddUpdateOption(store, item->name);
   RemarkOptValue(store, item->name);
+  if (UIOptionList *c = item->current_option) change_default(store, c);
   --select_depth;
 }
 
@@ -194,6 +214,19 @@ TELV_EXPORT char *kelpanSetValue(KelpanData *store, const char *name, const char
   InitUpdateOption(store);
   UpdateUIValue(store, name, value);
   return ExitUpdateOption(store);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+TELV_EXPORT void kelpanDeleteChangeDefault(KelpanData *store) {
+  for (UIItemsList *item = items_of(store); item; item = item->next) {
+    for (UIOptionList *o = item->opt_lists; o; o = o->next) {
+      free_ext_rules(o->uichgdef);
+      o->uichgdef = nullptr;
+    }
+  }
 }
 
 }  // extern "C"
