@@ -99,3 +99,10 @@ endif()
 
 # The panel's start-up benchmark uses the test variant and the harness.
 add_subdirectory(${PROJECT_SOURCE_DIR}/bench/panel ${CMAKE_BINARY_DIR}/bench/panel)
+
+# telv-settings reading the build tree's data files, to try it without installing:
+#   private-cupsd.sh --run DIR --queue q=PPD -- xvfb-run build/tests/telv-settings-buildtree
+if(TARGET telvsettings_window)
+  add_executable(telv-settings-buildtree ${PROJECT_SOURCE_DIR}/tools/telv-settings/main.cpp)
+  target_link_libraries(telv-settings-buildtree PRIVATE telvsettings_window uictltelvr_paneltest)
+endif()
