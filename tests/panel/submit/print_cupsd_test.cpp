@@ -216,8 +216,10 @@ TEST_F(PanelPrinting, PrintFileCarriesEverySettingToTheEnvelope) {
   ASSERT_TRUE(store);
   ASSERT_STREQ(store->curr_printer, "mfp");
   select(store.get(), ID_PAGESIZE, "A3");
-  select(store.get(), ID_DUPLEX, "DuplexNoTumble");
+  // Duplex is switched on as the dialog does ("true"); its direction
+  // follows the binding edge.
   select(store.get(), ID_BINDEDGE, "Right");
+  select(store.get(), ID_DUPLEX, "true");
   select(store.get(), ID_QXCOLORMODE, "mono");
   select(store.get(), ID_QXCOPIES, "2");
   for (const char *key : {"StapleLocation", "QXJobExecMode"}) {
@@ -268,7 +270,8 @@ TEST_F(PanelPrinting, SavePrinterDataStoresDefaultsForEveryClient) {
   ASSERT_EQ(std::system("lpoptions -p mfp -o QXTonerSaving=True -o stale-option=1 >/dev/null"), 0);
   Store store(kelpanNew(nullptr));
   ASSERT_TRUE(store);
-  select(store.get(), ID_DUPLEX, "DuplexTumble");
+  select(store.get(), ID_BINDEDGE, "Top");
+  select(store.get(), ID_DUPLEX, "true");
   select(store.get(), ID_QXCOLORMODE, "color");
   select(store.get(), ToID("QXTonerSaving"), "False");
   select(store.get(), ID_QXCOPIES, "4");

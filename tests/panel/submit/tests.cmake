@@ -46,8 +46,11 @@ if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdu
     TELV_TELVDUMP="$<TARGET_FILE:telvdump>"
     TELV_TEST_DOCUMENT="${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/cups-document.ps")
 
+  # The stock operation policies, the accounting queue authenticating its
+  # users as the printing guide tells administrators: credentials are used
+  # only for a user the scheduler authenticated.
   add_test(NAME panel.submit.print_cupsd
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
+           COMMAND env PCUPS_POLICY=stock bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
                    --run ${TELV_PANEL_SUBMIT_RUN}
                    --filter $<TARGET_FILE:pstotelv_panelsubmit>
                    --driver $<TARGET_FILE:morvektelvr_panelsubmit>
@@ -56,7 +59,7 @@ if(COMMAND telv_module_variant AND COMMAND telv_driver_variant AND TARGET telvdu
                    --queue mfp=telv/morvek-cx5580.ppd
                    --queue office=telv/morvek-lx4220.ppd
                    --default mfp
-                   -- $<TARGET_FILE:panel_submit_print_cupsd_test>)
+                   -- sh -c "lpadmin -p mfp -o printer-op-policy=authenticated && exec '$<TARGET_FILE:panel_submit_print_cupsd_test>'")
   set_tests_properties(panel.submit.print_cupsd PROPERTIES
                        TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
