@@ -85,6 +85,16 @@ TELV_EXPORT int ExecJobMode(void);
 // Frees everything; safe after a failed initialisation.
 TELV_EXPORT void CloseController(void);
 
+// Prints the file the controller was initialised with, with the current
+// options, through lpr. Returns 0 when lpr accepted the job, -1 otherwise
+// (also when no printer is loaded or no file was given).
+TELV_EXPORT int PrintFile(void);
+
+// Stores the current options as the user's defaults for the printer
+// (lpoptions). Returns 0 on success, -1 otherwise; on failure the previous
+// defaults stay.
+TELV_EXPORT int SavePrinterData(void);
+
 // Records the host's main window and its widget name.
 TELV_EXPORT void SetMainDlgInfo(GtkWidget *main_window, const char *name);
 

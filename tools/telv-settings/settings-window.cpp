@@ -2,7 +2,6 @@
 #include "tools/telv-settings/settings-window.h"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 #include <libintl.h>
 
 #include <memory>
@@ -64,19 +63,9 @@ void OnSettings(GtkButton *b, gpointer) {
   if (s->panel_loaded || LoadPanel(s)) ShowDialog("MainDlg", 1);
 }
 
-// Runs a submission entry point of the panel library when this build has it.
-int Submit(const char *entry) {
-  using Fn = int (*)();
-  auto fn = reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, entry));
-  return fn != nullptr ? fn() : -2;
-}
-
 void ReportSubmission(GtkWidget *window, int result, const char *done) {
   if (result == 0) return;
-  ShowMessage(window, result == -2 ? GTK_MESSAGE_WARNING : GTK_MESSAGE_ERROR,
-              result == -2 ? T("This build of the panel cannot submit jobs or store settings yet.")
-                           : T("The print system refused the request."),
-              done);
+  ShowMessage(window, GTK_MESSAGE_ERROR, T("The print system refused the request."), done);
 }
 
 std::string ChooseFile(GtkWidget *parent) {
@@ -103,13 +92,13 @@ void OnPrint(GtkButton *b, gpointer) {
   }
   if (!s->panel_loaded && !LoadPanel(s)) return;
   if (ExecJobMode() != 1) return;
-  ReportSubmission(s->window, Submit("PrintFile"), s->file.c_str());
+  ReportSubmission(s->window, PrintFile(), s->file.c_str());
 }
 
 void OnSave(GtkButton *b, gpointer) {
   WindowState *s = State(GTK_WIDGET(b));
   if (!s->panel_loaded && !LoadPanel(s)) return;
-  ReportSubmission(s->window, Submit("SavePrinterData"), nullptr);
+  ReportSubmission(s->window, SavePrinterData(), nullptr);
 }
 
 void OnDestroy(GtkWidget *, gpointer) {

@@ -1,6 +1,9 @@
 // The telv-settings window against the private cupsd: its queue list, the
 // panel loaded and reloaded as the queue changes, the settings dialog, and
 // the message when there is no queue.
+#include <cups/cups.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +75,47 @@ TEST(SettingsWindow, ChoosingAQueueLoadsItsPanel) {
 
   gtk_widget_destroy(window);
   EXPECT_EQ(g_kelpan_data, nullptr) << "closing the window closes the panel";
+}
+
+// Output of a command of the test's own.
+std::string Output(const char *command) {
+  std::string out;
+  FILE *f = popen(command, "r");
+  if (f == nullptr) return out;
+  char buffer[1024];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  pclose(f);
+  return out;
+}
+
+// Jobs the scheduler holds for `queue`, with their titles.
+std::vector<std::string> JobTitles(const char *queue) {
+  cups_job_t *jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::string> titles;
+  for (int i = 0; i < count; ++i) titles.emplace_back(jobs[i].title ? jobs[i].title : "");
+  cupsFreeJobs(count, jobs);
+  return titles;
+}
+
+// Print... with a file given submits it to the scheduler with the panel's
+// options; Save as defaults stores them for every client.
+TEST(SettingsWindow, PrintAndSaveReachTheScheduler) {
+  GtkWidget *window = CreateSettingsWindow(nullptr, ListQueues(), kMonoQueue, TELV_TEST_PS_FILE);
+  ASSERT_NE(window, nullptr);
+  std::free(kelpanSetData(g_kelpan_data, ToID("QXTonerSaving"), "True"));
+  size_t before = JobTitles(kMonoQueue).size();
+
+  gtk_button_clicked(GTK_BUTTON(FindNamed(window, "Print_button")));
+  std::vector<std::string> titles = JobTitles(kMonoQueue);
+  ASSERT_EQ(titles.size(), before + 1) << "Print... submitted no job";
+  std::string file = TELV_TEST_PS_FILE;
+  EXPECT_EQ(titles.back(), file.substr(file.rfind('/') + 1));
+
+  gtk_button_clicked(GTK_BUTTON(FindNamed(window, "Save_button")));
+  EXPECT_NE(Output("lpoptions -p mono").find("QXTonerSaving=True"), std::string::npos);
+  gtk_widget_destroy(window);
 }
 
 TEST(SettingsWindow, NoQueueGivesAClearMessage) {

@@ -79,6 +79,8 @@ add_dependencies(panel_controller_init_failure_gui panel_test_data)
 if(TARGET telvsettings_window)
   telv_panel_gui_test(settings_window_gui uictltelvr_paneltest)
   target_link_libraries(panel_controller_settings_window_gui PRIVATE telvsettings_window)
+  target_compile_definitions(panel_controller_settings_window_gui PRIVATE
+    TELV_TEST_PS_FILE="${PROJECT_SOURCE_DIR}/tests/integration/cups/cups-document.ps")
 endif()
 
 # The screenshot program that scripts/panel-screenshots.sh runs.
