@@ -90,13 +90,14 @@ std::vector<PageCase> AllPages() {
   return cases;
 }
 
-std::vector<std::string> GsArgs(const std::string &device, const std::string &out) {
+std::vector<std::string> GsArgs(const std::string &device, const std::string &out,
+                                int resolution = kResolution) {
   return {"/usr/bin/gs",
           "-q",
           "-dSAFER",
           "-dBATCH",
           "-dNOPAUSE",
-          "-r" + std::to_string(kResolution),
+          "-r" + std::to_string(resolution),
           "-sDEVICE=" + device,
           "-dTextAlphaBits=1",
           "-dGraphicsAlphaBits=1",
@@ -183,10 +184,9 @@ TEST(GsComparePages, JobHasTheDocumentsPageCount) {
   const std::string dir = std::string(TELV_TEST_OUT_DIR) + "/telvview-compare-pages";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv");
+  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv", 30);
   job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
   job.push_back("-sJobInfo=PageSize=A4;Resolution=30;QXColorMode=color");
-  job[5] = "-r30";
   job.push_back(doc.path);
   ASSERT_EQ(RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true).status, 0);
   RunResult r =

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,10 +104,12 @@ TEST_F(Cli, PdfHoldsEveryPageAsVectors) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string pdf = Read(dir_ + "/job.pdf");
   ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
-  const std::regex page_object("/Type\\s*/Page[^s]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page_object),
-                          std::sregex_iterator()),
-            3);
+  // Page objects: "/Type /Page" not followed by "s" (that is the page tree).
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(pages, 3);
   // Fills stay vectors: no page is turned into a picture.
   EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos);
 }
