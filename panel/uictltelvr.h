@@ -252,6 +252,7 @@ typedef struct PPDOptions {
   int32_t value_1132;                                     /* default 11 (1132) */
   char *carbon_copy_input_slot;                           /* 1133 */
   char job_result_notice_address[JOBRESULT_ADDRESS_SIZE]; /* 1134 */
+  struct DeviceRuleMarks *device_rule_marks; /* built-in rule marks now applied (internal) */
 } PPDOptions;
 
 /* ---------------------------------------------------------------------------
@@ -498,6 +499,31 @@ TELV_EXPORT void UpdateUIValue(KelpanData *store, const char *name, const char *
 TELV_EXPORT void SetDefaultOptIfAllOptConflict(KelpanData *store);
 TELV_EXPORT int GetDisableOpt(UIItemsList *items, const char *key, const char *choice);
 TELV_EXPORT int GetDisable(UIItemsList *items, const char *key);
+TELV_EXPORT int CurrDisable(UIItemsList *items, const char *key);
+TELV_EXPORT void MarkDisableOpt(KelpanData *store, const char *key, const char *choice, int delta);
+TELV_EXPORT void MarkDisableFeedCustom(KelpanData *store, const char *key, const char *mode,
+                                       int delta, double width, double height);
+TELV_EXPORT void UpdatePPDDataForCancel(KelpanData *store, const char *key, const char *choice);
+TELV_EXPORT void UpdatePPDDataForDefault(KelpanData *store, const char *key);
+TELV_EXPORT void UpdatePPDData_Priority(KelpanData *store, const char *key, const char *choice);
+TELV_EXPORT void CheckOptValid(KelpanData *store, const char *key, int n);
+TELV_EXPORT void UpdateEnableData(KelpanData *store, const char *key, int n);
+TELV_EXPORT void ChangeDefault(KelpanData *store, const char *key, const char *choice);
+TELV_EXPORT int CheckUIChgOtherElem(UIItemsList *items, UIExtRule *rule);
+
+/* Conflict reports: entries "text<n>" joined by ",", or NULL. */
+TELV_EXPORT char *GetPPDDevOptionConflict(KelpanData *store, int id);
+TELV_EXPORT char *GetPPDDevOptionConflict_DeviceInfo(KelpanData *store, int id);
+TELV_EXPORT char *GetPPDFuncVerConflict(KelpanData *store, int id);
+TELV_EXPORT char *MakeQXSaddleSettingDevOptConfList(KelpanData *store);
+TELV_EXPORT int GetOptionDisableCount(PPDOptions *record, const char *key0, const char *key,
+                                      const char *choice);
+TELV_EXPORT int IsConflictBetweenFunctions(KelpanData *store, const char *key1, const char *choice1,
+                                           const char *key2, const char *choice2);
+TELV_EXPORT int GetOffsetNumConflict(KelpanData *store);
+TELV_EXPORT int isUseJobAccount(PPDOptions *record);
+TELV_EXPORT int isUseUserManagement(PPDOptions *record);
+TELV_EXPORT int isSupportDuplex(UIItemsList *items);
 
 /* Get and set by ID. */
 TELV_EXPORT char *GetAllOptionID(KelpanData *store);
@@ -506,6 +532,10 @@ TELV_EXPORT void SetDataPPD(KelpanData *store, int id, const char *value);
 TELV_EXPORT char *MakePPDOptionList(PPDOptions *record, const char *key);
 TELV_EXPORT char *MakePPDBoolList(PPDOptions *record, const char *key);
 TELV_EXPORT char *MakeDuplexBoolList(PPDOptions *record);
+/* Returns 1 when the value is the same custom size as before, else 0. */
+TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value);
+TELV_EXPORT int ChkChgOpt(UIItemsList *items, const char *key, const char *value);
+TELV_EXPORT void ChkStapleLocation(KelpanData *store, UIItemsList *items);
 
 /* CUPS option sets. */
 TELV_EXPORT int CreateCupsOptions(KelpanData *store);

@@ -82,6 +82,9 @@ void select_choice(KelpanData *store, UIItemsList *item, const char *choice);
 // model cannot be built leaves the old one in place.
 void change_printer(KelpanData *store, const char *name);
 
+// Releases the record of built-in device-rule marks (device-rules.cpp).
+void free_device_rule_marks(PPDOptions *record);
+
 // The directory of the account files (a build setting).
 const char *account_dir();
 

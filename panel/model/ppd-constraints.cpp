@@ -95,6 +95,9 @@ void read_ui_constraint(UIItemsList *items, std::string_view text) {
   if (!item2 || choice1.empty()) return;
   UIOptionList *option = FindOptions(item1->opt_lists, choice1.c_str());
   if (!option) return;
+  // The entry names the choice by its keyword, so that it is applied and
+  // withdrawn alike however the line spelled it.
+  if (UIOptionList *named = FindOptions(item2->opt_lists, choice2.c_str())) choice2 = named->key;
   UIConstList *entry = new_const(item2->name, choice2);
   if (!entry) return;
   UIConstList **tail = &option->uiconst;
@@ -132,6 +135,23 @@ std::vector<Pair> rule_list(std::string_view text) {
   return pairs;
 }
 
+// Spells each pair like the PPD's item and choice keywords (a "###" choice
+// stays), and drops repeated pairs: a rule then holds exactly when each of
+// its distinct participants is current, and each participant carries it once.
+std::vector<Pair> normalised(UIItemsList *items, std::vector<Pair> pairs, bool drop_repeats) {
+  std::vector<Pair> out;
+  for (Pair &p : pairs) {
+    if (UIItemsList *item = FindItemsList(items, p.key.c_str())) {
+      p.key = item->name;
+      if (UIOptionList *o = FindOptions(item->opt_lists, p.choice.c_str())) p.choice = o->key;
+    }
+    bool repeated = false;
+    for (const Pair &q : out) repeated = repeated || (q.key == p.key && q.choice == p.choice);
+    if (!drop_repeats || !repeated) out.push_back(p);
+  }
+  return out;
+}
+
 void append_rule(UIExtRule **rules, const std::vector<Pair> &conditions,
                  const std::vector<Pair> &targets) {
   auto *rule = static_cast<UIExtRule *>(std::calloc(1, sizeof(UIExtRule)));
@@ -154,8 +174,8 @@ void read_maker_rule(UIItemsList *items, std::string_view rest, bool change_defa
   rest.remove_prefix(blank + 1);
   std::size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return;
-  std::vector<Pair> conditions = rule_list(rest.substr(0, colon));
-  std::vector<Pair> targets = rule_list(rest.substr(colon + 1));
+  std::vector<Pair> conditions = normalised(items, rule_list(rest.substr(0, colon)), true);
+  std::vector<Pair> targets = normalised(items, rule_list(rest.substr(colon + 1)), false);
   for (const Pair &c : conditions) {
     UIOptionList *option = FindOptionList(items, c.key.c_str(), c.choice.c_str());
     if (!option) continue;
@@ -185,7 +205,10 @@ void read_cups_constraint(UIItemsList *items, std::string_view rest) {
     i = j - 1;
   }
   if (pairs.size() < 2) return;
-  std::vector<Pair> target{pairs.back()};
+  std::vector<Pair> target = normalised(items, {pairs.back()}, false);
+  pairs.pop_back();
+  pairs = normalised(items, pairs, true);
+  pairs.push_back(target.front());
   for (std::size_t k = 0; k + 1 < pairs.size(); ++k) {
     UIOptionList *option = FindOptionList(items, pairs[k].key.c_str(), pairs[k].choice.c_str());
     if (!option) return;

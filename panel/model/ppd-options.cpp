@@ -152,6 +152,7 @@ TELV_EXPORT void FreePPDOptions(PPDOptions *r) {
                     &r->carbon_copy_input_slot};
   for (char **t : texts) std::free(*t);
   std::free(r->fax_setting);
+  free_device_rule_marks(r);
   std::free(r);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "panel/model/model-private.h"
 
@@ -23,11 +24,21 @@ bool ends_keyword(std::string_view rest) {
                            rest[0] == '-' || rest[0] == '.');
 }
 
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // The known keyword of `name` (any case), in the table's spelling.
 const char *known_keyword(std::string_view name) {
-  for (int i = 0; items_table[i]; ++i)
-    if (equal_ci(name, items_table[i])) return items_table[i];
-  return nullptr;
+  static const std::unordered_map<std::string, const char *> table = [] {
+    std::unordered_map<std::string, const char *> t;
+    for (int i = 0; items_table[i]; ++i) t.emplace(lower(items_table[i]), items_table[i]);
+    return t;
+  }();
+  auto it = table.find(lower(name));
+  return it == table.end() ? nullptr : it->second;
 }
 
 UIItemsList *new_item() {

@@ -238,6 +238,18 @@ TEST(PpdReaderConstraints, ConflictRuleCountsEveryParticipant) {
   EXPECT_EQ(GetDisableOpt(m.items(), "QXPunch", "Left"), base);
 }
 
+TEST(PpdReaderConstraints, ChangeDefaultRulesSelectTheirTargetsUntilDeleted) {
+  Model m(kEvery);
+  EXPECT_STREQ(FindCurrOpt(m.items(), "QXTonerSaving"), "False");
+  EXPECT_EQ(m.set(17, "mono"), "17,21");
+  EXPECT_STREQ(FindCurrOpt(m.items(), "QXTonerSaving"), "True");
+  m.set(17, "color");
+  m.set(21, "False");
+  kelpanDeleteChangeDefault(m.store());
+  EXPECT_EQ(m.set(17, "mono"), "17");
+  EXPECT_STREQ(FindCurrOpt(m.items(), "QXTonerSaving"), "False");
+}
+
 // Files that are not what a PPD should be: the reader finishes with a
 // clear result.
 TEST(PpdReaderBadInput, UnusableFilesGiveAResultWithoutCrash) {

@@ -1,0 +1,241 @@
+// The built-in device rules, one case per line: a set-up of UI values, CUPS
+// options and choices, the counts it must give, and a change that must
+// release them again.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rules-fixture.h"
+
+using namespace telv::panel;
+using namespace telv::panel::test;
+
+namespace {
+
+// One change: a UI value, a CUPS option by ID, or a choice.
+struct Act {
+  enum Kind { Ui, Cups, Choice } kind;
+  std::string key;
+  std::string value;
+  int id = 0;
+};
+Act ui(const char *name, const char *value) {
+  return {Act::Ui, name, value};
+}
+Act cups(int id, const char *value) {
+  return {Act::Cups, "", value, id};
+}
+Act choose(const char *key, const char *choice) {
+  return {Act::Choice, key, choice};
+}
+
+void run(KelpanData *store, const Act &a) {
+  switch (a.kind) {
+    case Act::Ui:
+      std::free(kelpanSetValue(store, a.key.c_str(), a.value.c_str()));
+      break;
+    case Act::Cups:
+      std::free(kelpanSetData(store, a.id, a.value.c_str()));
+      break;
+    case Act::Choice:
+      UpdatePPDDataForCancel(store, a.key.c_str(), a.value.c_str());
+      break;
+  }
+}
+
+struct RuleCase {
+  const char *name;
+  int flag;
+  std::vector<Act> setup;
+  std::map<std::string, int> counts;  // "Key/Choice" -> count after the set-up
+  std::vector<Act> release;           // after these every count above is 0
+};
+
+const int kAll = 255;
+
+const std::vector<RuleCase> kCases = {
+    {"custom size class 3 outside its box disables Cas1 and Cas2",
+     kAll,
+     {ui("QXUIConfCustomSize", "3"), ui("QXPaperWidth", "400"), ui("QXPaperHeight", "600"),
+      choose("PageSize", "Custom")},
+     {{"InputSlot/Cas1", 1}, {"InputSlot/Cas2", 1}, {"InputSlot/Cas3", 0}},
+     {choose("PageSize", "A4")}},
+    {"the same with the custom size bit clear does nothing",
+     kAll & ~2,
+     {ui("QXUIConfCustomSize", "3"), ui("QXPaperWidth", "400"), ui("QXPaperHeight", "600"),
+      choose("PageSize", "Custom")},
+     {{"InputSlot/Cas1", 0}, {"InputSlot/Cas2", 0}},
+     {}},
+    {"custom size class 1 too long disables duplex and Cas2 to Cas4",
+     kAll,
+     {ui("QXUIConfCustomSize", "1"), ui("QXPaperWidth", "600"), ui("QXPaperHeight", "1300"),
+      choose("PageSize", "Custom")},
+     {{"Duplex/True", 1},
+      {"InputSlot/Cas1", 0},
+      {"InputSlot/Cas2", 1},
+      {"InputSlot/Cas3", 1},
+      {"InputSlot/Cas4", 1}},
+     {ui("QXUIConfCustomSize", "0")}},
+    {"a width change while Custom is current moves the marks with it",
+     kAll,
+     {ui("QXUIConfCustomSize", "3"), ui("QXPaperWidth", "400"), ui("QXPaperHeight", "600"),
+      choose("PageSize", "Custom"), ui("QXPaperWidth", "500")},
+     {{"InputSlot/Cas1", 0}, {"InputSlot/Cas2", 0}},
+     {}},
+    {"class 4 beyond 1296 points also disables 1200 dpi",
+     kAll,
+     {ui("QXUIConfCustomSize", "4"), ui("QXPaperWidth", "600"), ui("QXPaperHeight", "1400"),
+      choose("PageSize", "Custom")},
+     {{"InputSlot/Cas1", 1},
+      {"InputSlot/Cas2", 1},
+      {"QXDuplex/True", 1},
+      {"QXFeedCustomHorizontally/True", 1},
+      {"Resolution/1200", 1}},
+     {choose("PageSize", "Letter")}},
+    {"class 14 narrow paper disables the lower cassettes and duplex",
+     kAll,
+     {ui("QXUIConfCustomSize", "14"), ui("QXPaperWidth", "300"), ui("QXPaperHeight", "600"),
+      choose("PageSize", "Custom")},
+     {{"InputSlot/Cas1", 0},
+      {"InputSlot/Cas2", 1},
+      {"InputSlot/Cas4", 1},
+      {"QXDuplex/True", 1},
+      {"InputSlot/Auto", 0},
+      {"Resolution/1200", 0}},
+     {ui("QXPaperWidth", "595.2"), ui("QXPaperHeight", "842")}},
+    {"class 18 inside either box disables output adjustment off",
+     kAll,
+     {ui("QXUIConfCustomSize", "18"), ui("QXPaperWidth", "500"), ui("QXPaperHeight", "800"),
+      choose("PageSize", "Custom")},
+     {{"QXOutputAdjustment/False", 1}},
+     {ui("QXPaperWidth", "700")}},
+    {"class 19 counts each mention of the duplex choices",
+     kAll,
+     {ui("QXUIConfCustomSize", "19"), ui("QXPaperWidth", "600"), ui("QXPaperHeight", "1300"),
+      choose("PageSize", "Custom")},
+     {{"QXDuplex/DuplexFront", 2},
+      {"QXDuplex/DuplexBack", 2},
+      {"MediaType/ENVELOPE", 1},
+      {"MediaType/ENVELOPEH", 1},
+      {"Resolution/1200", 1}},
+     {ui("QXElongateMinHeight", "2000"), ui("QXPaperHeight", "1000")}},
+    {"paper source class 1, wide paper in a cassette cannot feed sideways",
+     kAll,
+     {ui("QXUIConfInputSlot", "1"), ui("QXPaperWidth", "700"), ui("QXPaperHeight", "600"),
+      choose("InputSlot", "Cas1")},
+     {{"QXFeedCustomHorizontally/True", 1}, {"QXFeedCustomHorizontally/False", 0}},
+     {ui("QXPaperWidth", "300"), ui("QXPaperHeight", "300")}},
+    {"paper source class 2, manual feed of a narrow sheet",
+     kAll,
+     {ui("QXUIConfInputSlot", "2"), ui("QXPaperWidth", "300"), ui("QXPaperHeight", "700"),
+      choose("InputSlot", "Manual")},
+     {{"QXDuplex/True", 1}, {"QXFeedCustomHorizontally/True", 1}},
+     {ui("QXUIConfInputSlot", "0")}},
+    {"duplex class 2 with a narrow sheet",
+     kAll,
+     {ui("QXUIConfQXDuplex", "2"), ui("QXPaperWidth", "450"), ui("QXPaperHeight", "600"),
+      choose("QXDuplex", "True")},
+     {{"QXFeedCustomHorizontally/True", 1}, {"InputSlot/Cas2", 1}, {"InputSlot/Cas4", 1}},
+     {choose("QXDuplex", "False")}},
+    {"interleaf paper with copies and no collation",
+     kAll,
+     {cups(ID_QXCOPIES, "3"), choose("Collate", "False")},
+     {{"QXPaperSelection/Interleaf", 1}},
+     {cups(ID_QXCOPIES, "1")}},
+    {"interleaf paper is released by collating",
+     kAll,
+     {cups(ID_QXCOPIES, "3"), choose("Collate", "False")},
+     {{"QXPaperSelection/Interleaf", 1}},
+     {choose("Collate", "True")}},
+    {"N-up against inserts and cover printing",
+     kAll,
+     {cups(ID_NUMBER_UP, "4 Page per Sheet")},
+     {{"QXFrontPrintOn/Front", 1},
+      {"QXFrontPrintOn/Both", 1},
+      {"QXFrontPrintOn/Off", 0},
+      {"QXBackPrintOn/Back", 1},
+      {"QXBackPrintOn/Off", 0},
+      {"QXInsertSheet/True", 1}},
+     {cups(ID_NUMBER_UP, "1 Page per Sheet")}},
+    {"landscape output on bond paper cannot be stapled",
+     kAll,
+     {cups(2006, "4"), cups(ID_NUMBER_UP, "1 Page per Sheet"), choose("QXSelectBy", "PaperType"),
+      choose("MediaType", "BOND")},
+     {{"QXStaple/True", 1}},
+     {cups(ID_NUMBER_UP, "2 Page per Sheet")}},
+    {"landscape stapling rule released by plain paper",
+     kAll,
+     {cups(2006, "4"), choose("QXSelectBy", "PaperType"), choose("MediaType", "HEAVY2")},
+     {{"QXStaple/True", 1}},
+     {choose("MediaType", "PLAIN")}},
+};
+
+class DeviceRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(DeviceRules, SetUpGivesTheCountsAndTheReleaseTakesThemBack) {
+  const RuleCase &c = GetParam();
+  Store store = load_store(fixture("device-rules.ppd"));
+  ASSERT_TRUE(store);
+  store->ppd_opt->ui_conf_flag = c.flag;
+  ResetUIDisable(store.get());
+  AllUpdatePPDData(store.get());
+  for (const Act &a : c.setup) run(store.get(), a);
+  for (const auto &[choice, n] : c.counts) {
+    std::string key = choice.substr(0, choice.find('/'));
+    std::string opt = choice.substr(choice.find('/') + 1);
+    EXPECT_EQ(count_of(store.get(), key.c_str(), opt.c_str()), n) << choice;
+  }
+  if (c.release.empty()) return;
+  for (const Act &a : c.release) run(store.get(), a);
+  for (const auto &[choice, n] : c.counts) {
+    std::string key = choice.substr(0, choice.find('/'));
+    std::string opt = choice.substr(choice.find('/') + 1);
+    EXPECT_EQ(count_of(store.get(), key.c_str(), opt.c_str()), 0) << choice << " after release";
+  }
+}
+
+void PrintTo(const RuleCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceRules, ::testing::ValuesIn(kCases));
+
+// MarkDisableFeedCustom: sideways feeding of a wide sheet is never
+// possible; mode "False" also disables feeding it upright.
+TEST(DeviceRules, FeedCustomMarksByWidthAndMode) {
+  struct {
+    double width, height;
+    const char *mode;
+    int on_true, on_false;
+  } const cases[] = {
+      {600, 400, "Both", 1, 0},  {600, 400, "False", 1, 0}, {400, 600, "Both", 0, 0},
+      {400, 600, "False", 0, 1}, {500, 500, "False", 0, 1},
+  };
+  for (const auto &c : cases) {
+    Store store = load_store(fixture("device-rules.ppd"));
+    ASSERT_TRUE(store);
+    store->ppd_opt->ui_conf_flag = 0;
+    ResetUIDisable(store.get());
+    MarkDisableFeedCustom(store.get(), "QXFeedCustomHorizontally", c.mode, +1, c.width, c.height);
+    EXPECT_EQ(count_of(store.get(), "QXFeedCustomHorizontally", "True"), c.on_true)
+        << c.width << "x" << c.height << " " << c.mode;
+    EXPECT_EQ(count_of(store.get(), "QXFeedCustomHorizontally", "False"), c.on_false)
+        << c.width << "x" << c.height << " " << c.mode;
+  }
+}
+
+// A rule that disables the current choice moves the item off it, and the
+// change list names the items whose counts changed.
+TEST(DeviceRules, DisablingTheCurrentChoiceMovesTheItem) {
+  Store store = load_store(fixture("device-rules.ppd"));
+  ASSERT_TRUE(store);
+  UpdatePPDDataForCancel(store.get(), "QXFrontPrintOn", "Front");
+  std::string changed = set(store.get(), ID_NUMBER_UP, "4 Page per Sheet");
+  EXPECT_EQ(current(store.get(), "QXFrontPrintOn"), "Off");
+  EXPECT_NE(changed, "");
+  EXPECT_EQ(count_of(store.get(), "QXFrontPrintOn", "Front"), 1);
+}
+
+}  // namespace
