@@ -85,14 +85,3 @@ endif()
 add_executable(panel-screenshots ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/panel-screenshots.cpp)
 target_link_libraries(panel-screenshots PRIVATE uictltelvr_paneltest panel_gtk_harness)
 
-# The model's static test library carries the controller's objects as well
-# (uictlobjs); whichever of them the linker pulls in need GTK, libdl and the
-# controller's build settings.
-if(TARGET uictltelvr_testlib)
-  target_link_libraries(uictltelvr_testlib PUBLIC PkgConfig::GTK3 ${CMAKE_DL_LIBS})
-  target_sources(uictltelvr_testlib PRIVATE
-                 ${PROJECT_SOURCE_DIR}/panel/controller/settings/controller-settings.cpp)
-  target_compile_definitions(uictltelvr_testlib PRIVATE
-    TELV_PANEL_DATA_DIR="${TELV_PANEL_TEST_DATA}"
-    TELV_PANEL_LOCALE_DIR="${CMAKE_BINARY_DIR}/panel-locale")
-endif()
