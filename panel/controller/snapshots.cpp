@@ -199,9 +199,7 @@ void RestoreDefault(void) {
     if (item->name != nullptr) UpdatePPDDataForDefault(store, item->name);
   FinishReset(store);
   SigDisable();
-  UpdatePropGeneralWidgets(1);
-  GCharPtr all(kelpanGetData(store, ID_PPD_OPTION));
-  UpdateAllPPDWidgets(all.get());
+  RefreshEveryWidget();
   SigEnable();
 }
 

@@ -45,12 +45,23 @@ const GroupRow kGroups[] = {
     {"ID_BOOKLET_DLG", nullptr},
 };
 
-// The ID name under which the functions of `id` are found; null: none.
-const char *RefreshName(int id) {
+bool ShownByFunction(DescFunction *functions, const char *id_name) {
+  for (DescFunction *f = functions; f != nullptr; f = f->next)
+    if (f->id != nullptr && g_strcmp0(f->id->name, id_name) == 0) return true;
+  return false;
+}
+
+// The ID name under which the functions of `id` are found; null: none. A
+// member goes to its group's function when one is loaded, else it keeps its
+// own (a description may show duplex and booklet on functions of their own).
+const char *RefreshName(DescFunction *functions, int id) {
   const char *name = GetModStringID(id);
   if (name == nullptr) return nullptr;
-  for (const GroupRow &row : kGroups)
-    if (std::strcmp(row.member, name) == 0) return row.group;
+  for (const GroupRow &row : kGroups) {
+    if (std::strcmp(row.member, name) != 0) continue;
+    if (row.group == nullptr) return nullptr;
+    return ShownByFunction(functions, row.group) ? row.group : name;
+  }
   return name;
 }
 
@@ -217,7 +228,7 @@ void UpdatePropPPDWidgets(int id) {
 }
 
 void DealIDFunctions(DescFunction *functions, int id) {
-  const char *name = RefreshName(id);
+  const char *name = RefreshName(functions, id);
   if (name == nullptr) return;
   std::vector<DescFunction *> found;
   for (DescFunction *f = functions; f != nullptr; f = f->next)
@@ -275,7 +286,9 @@ void GetOptToGList(int id, const char *combo_name) {
   for (const std::string &t : texts) list = g_list_append(list, const_cast<char *>(t.c_str()));
   SetGListToCombo(combo_name, list, current_text.c_str());
   g_list_free(list);
-  if (texts.empty()) SetWidgetSensitive(combo_name, 0);
+  // A combo that lost every choice to the constraints is greyed out; it comes
+  // back when a later change (or Cancel) frees a choice again.
+  SetWidgetSensitive(combo_name, texts.empty() ? 0 : 1);
 }
 
 int SetVorzWidgetSensitive(int id, const char *check_name) {
@@ -316,6 +329,16 @@ void UpdateEntryWidget(int id, const char *entry_name) {
   const char *text = GetTextEntry(entry_name);
   if (text == nullptr || *text == '\0' || g_kelpan_data == nullptr || id < 0) return;
   std::free(kelpanSetData(g_kelpan_data, id, text));
+}
+
+void RefreshEveryWidget(void) {
+  UpdatePropGeneralWidgets(1);
+  GCharPtr all(OptionString(ID_PPD_OPTION));
+  UpdateAllPPDWidgets(all.get());
+  // Options that the store's list leaves out (shown through a select-by
+  // mode, for instance) still have loaded functions to fill.
+  for (DescFunction *f = g_load_func; f != nullptr; f = f->next)
+    if (f->id != nullptr) UpdatePropPPDWidgets(GetModID(f->id->name));
 }
 
 void UpdatePropGeneralWidgets(int which) {

@@ -68,6 +68,9 @@ TELV_EXPORT void SetTextview(DescWidget *widget);
 TELV_EXPORT void SetSpinButtonValue(DescWidget *widget);
 TELV_EXPORT void UpdateEntryWidget(int id, const char *entry_name);
 TELV_EXPORT void UpdatePropGeneralWidgets(int which);
+// Refreshes the general widgets and the widgets of every option and every
+// loaded function (after loading and after Restore).
+TELV_EXPORT void RefreshEveryWidget(void);
 TELV_EXPORT void UpdateFunctionWidget(DescConflict *rules);
 TELV_EXPORT void SetWidgetStatus(DescWidget *widget);
 
