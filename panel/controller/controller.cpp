@@ -169,10 +169,8 @@ int InitController(GtkWidget *main_window, const char *printer, const char *file
   // Widgets filled by the controller itself must not write back.
   SigDisable();
   LoadPropFuncByConfigfile(load);
-  UpdatePropGeneralWidgets(0);
-  char *all = kelpanGetData(g_kelpan_data, ID_PPD_OPTION);
-  UpdateAllPPDWidgets(all);
-  std::free(all);
+  GetOptToGList(ID_PAGESIZE, "PaperSize_combo");
+  RefreshEveryWidget();
   SigEnable();
   return 1;
 }
