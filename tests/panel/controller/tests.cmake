@@ -65,6 +65,7 @@ endfunction()
 telv_panel_gui_test(controller_gui uictltelvr_paneltest)
 telv_panel_gui_test(wayland_gui uictltelvr_paneltest weston-environment.cpp)
 telv_panel_gui_test(widgets_gui uictltelvr_paneltest)
+telv_panel_gui_test(widget_kinds_gui uictltelvr_paneltest)
 
 # A variant whose data folder the failure test fills case by case.
 set(TELV_PANEL_SCRATCH_DATA ${CMAKE_BINARY_DIR}/tests/panel-scratch-data)
