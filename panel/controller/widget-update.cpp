@@ -287,8 +287,18 @@ void GetOptToGList(int id, const char *combo_name) {
   SetGListToCombo(combo_name, list, current_text.c_str());
   g_list_free(list);
   // A combo that lost every choice to the constraints is greyed out; it comes
-  // back when a later change (or Cancel) frees a choice again.
-  SetWidgetSensitive(combo_name, texts.empty() ? 0 : 1);
+  // back when a later change (or Cancel) frees a choice again. Only the grey
+  // that this rule gave is taken back: a ui-conflict rule's stays.
+  GtkWidget *combo = BuilderWidget(combo_name);
+  if (combo == nullptr) return;
+  static const char kEmptied[] = "telv-emptied";
+  if (texts.empty()) {
+    gtk_widget_set_sensitive(combo, FALSE);
+    g_object_set_data(G_OBJECT(combo), kEmptied, GINT_TO_POINTER(1));
+  } else if (g_object_get_data(G_OBJECT(combo), kEmptied) != nullptr) {
+    g_object_set_data(G_OBJECT(combo), kEmptied, nullptr);
+    gtk_widget_set_sensitive(combo, TRUE);
+  }
 }
 
 int SetVorzWidgetSensitive(int id, const char *check_name) {
