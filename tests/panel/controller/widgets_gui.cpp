@@ -192,6 +192,25 @@ TEST_F(WidgetsTest, RestoreReturnsEveryChangedOptionToItsDefault) {
   });
 }
 
+TEST_F(WidgetsTest, BindingEdgeIsGreyedOutWhileDuplexIsOff) {
+  for (const char *queue : {kMonoQueue, kColourQueue}) {
+    SCOPED_TRACE(queue);
+    ASSERT_EQ(Init(queue), 1);
+    // Also right after loading, whatever order the widgets are filled in.
+    EXPECT_EQ(Sensitive("BindEdge_combo"), Current(ID_DUPLEX) == "True");
+    InDialog("MainDlg", [&] {
+      for (const char *duplex : {"True", "False", "True"}) {
+        SCOPED_TRACE(duplex);
+        Pick("Duplex_combo", Shown(ID_DUPLEX, duplex));
+        EXPECT_EQ(Sensitive("BindEdge_combo"), std::strcmp(duplex, "True") == 0);
+      }
+      Click("MainCancel_button");
+    });
+    EXPECT_EQ(Sensitive("BindEdge_combo"), Current(ID_DUPLEX) == "True");
+    CloseController();
+  }
+}
+
 // Toggles: the button, the state it is given, the option and the value.
 struct ToggleCase {
   const char *button;
