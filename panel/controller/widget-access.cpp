@@ -25,6 +25,23 @@ GtkTextBuffer *BufferNamed(const char *name) {
   return w != nullptr && GTK_IS_TEXT_VIEW(w) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)) : nullptr;
 }
 
+// True when the combo's entries are exactly `texts`, in order.
+bool SameEntries(GtkComboBox *combo, GList *texts) {
+  GtkTreeModel *model = gtk_combo_box_get_model(combo);
+  GtkTreeIter it;
+  bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &it);
+  for (GList *l = texts; l != nullptr; l = l->next) {
+    if (!more) return false;
+    gchar *text = nullptr;
+    gtk_tree_model_get(model, &it, 0, &text, -1);
+    bool same = g_strcmp0(text, static_cast<const char *>(l->data)) == 0;
+    g_free(text);
+    if (!same) return false;
+    more = gtk_tree_model_iter_next(model, &it);
+  }
+  return !more;
+}
+
 }  // namespace
 
 extern "C" {
@@ -124,14 +141,19 @@ void SetGListToCombo(const char *name, GList *texts, const char *current) {
   GtkWidget *w = Named(name);
   if (w == nullptr || !GTK_IS_COMBO_BOX_TEXT(w)) return;
   GtkComboBoxText *combo = GTK_COMBO_BOX_TEXT(w);
-  gtk_combo_box_text_remove_all(combo);
   int active = -1, index = 0;
-  for (GList *l = texts; l != nullptr; l = l->next, ++index) {
-    const char *text = static_cast<const char *>(l->data);
-    gtk_combo_box_text_append_text(combo, text);
-    if (active < 0 && current != nullptr && std::strcmp(text, current) == 0) active = index;
+  for (GList *l = texts; l != nullptr; l = l->next, ++index)
+    if (active < 0 && current != nullptr && std::strcmp(static_cast<char *>(l->data), current) == 0)
+      active = index;
+  // A refresh mostly finds the same entries: rebuilding them would make GTK
+  // redo the combo's menu and size for nothing.
+  if (!SameEntries(GTK_COMBO_BOX(combo), texts)) {
+    gtk_combo_box_text_remove_all(combo);
+    for (GList *l = texts; l != nullptr; l = l->next)
+      gtk_combo_box_text_append_text(combo, static_cast<const char *>(l->data));
   }
-  if (active >= 0) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
+  if (active >= 0 && gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) != active)
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
 }
 
 }  // extern "C"
