@@ -56,7 +56,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // The model as the store builds it from a local PPD file.
-double read_model(const std::string &path) {
+__attribute__((noinline)) double read_model(const std::string &path) {
   auto start = std::chrono::steady_clock::now();
   KelpanData store{};
   store.ppd_opt = static_cast<PPDOptions *>(std::calloc(1, sizeof(PPDOptions)));
@@ -72,7 +72,7 @@ double read_model(const std::string &path) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-double read_libcups(const std::string &path) {
+__attribute__((noinline)) double read_libcups(const std::string &path) {
   auto start = std::chrono::steady_clock::now();
   ppd_file_t *ppd = ppdOpenFile(path.c_str());
   if (!ppd) std::abort();
@@ -89,8 +89,11 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+// ppd-reader-bench [rounds [options]]: with a number of options only that
+// size is run (for counting instructions under callgrind).
 int main(int argc, char **argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 41;
+  int only = argc > 2 ? std::atoi(argv[2]) : 0;
   char dir[] = "/tmp/telv-ppd-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;
   std::printf(
@@ -98,6 +101,7 @@ int main(int argc, char **argv) {
       "|\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (int options : {50, 300, 1000}) {
+    if (only && options != only) continue;
     std::string path = std::string(dir) + "/bench-" + std::to_string(options) + ".ppd";
     std::string text = make_ppd(options);
     std::ofstream(path) << text;

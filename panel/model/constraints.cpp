@@ -34,10 +34,9 @@ UIItemsList *items_of(KelpanData *store) {
   return model_items(store);
 }
 
-// Adds `delta` to the count of every choice named by the constraints of
-// (key, choice), reporting each named key.
-void mark_constraints(KelpanData *store, const char *key, const char *choice, int delta) {
-  UIOptionList *option = FindOptionList(items_of(store), key, choice);
+// Adds `delta` to the count of every choice named by the constraints of a
+// choice, reporting each named key.
+void mark_constraints(KelpanData *store, UIOptionList *option, int delta) {
   if (!option) return;
   for (UIConstList *c = option->uiconst; c; c = c->next) {
     if (!c->option || !*c->option) continue;
@@ -81,17 +80,28 @@ void mark_targets(KelpanData *store, UIConstList *targets, int weight) {
   }
 }
 
+// The conflict rules of a choice whose conditions hold change the counts of
+// their targets: by delta in a rebuild (mode 0), where each participant
+// contributes once, and by delta times the number of participants for a
+// single change (mode 1), which adds or removes the whole contribution.
+void mark_conflicts(KelpanData *store, UIOptionList *option, int delta, int mode) {
+  if (!option) return;
+  UIItemsList *items = items_of(store);
+  for (UIExtRule *rule = option->uiconflict; rule; rule = rule->next) {
+    if (!conditions_hold(items, rule->conditions)) continue;
+    int weight = mode == 0 ? delta : delta * (count_list(rule->conditions) + 1);
+    mark_targets(store, rule->targets, weight);
+  }
+}
+
 // Withdraws (delta -1) or applies (+1) the contributions of an item's
-// current choice.
-void mark_current(KelpanData *store, UIItemsList *item, int delta) {
+// current choice, going by the choice itself rather than by its name.
+void mark_current(KelpanData *store, UIItemsList *item, int delta, int mode) {
   UIOptionList *c = item->current_option;
   if (!c) return;
-  if (delta > 0) {
-    SetUIConst(store, item->name, c->key);
-  } else {
-    ResetUIConst(store, item->name, c->key);
-  }
-  MarkDisable(store, item->name, c->key, delta, 1);
+  mark_constraints(store, c, delta);
+  if (mode == 1) refresh_device_rules(store);
+  mark_conflicts(store, c, delta, mode);
 }
 
 enum SelectFlags {
@@ -117,12 +127,12 @@ void select_body(KelpanData *store, UIItemsList *item, const char *choice, int f
   const char *wanted = choice ? choice : item->default_option;
   set_text(&item->new_option, wanted);
   UIOptionList *before = item->current_option;
-  mark_current(store, item, -1);
+  mark_current(store, item, -1, 1);
   UpdateCurrOption(item);
   // The new choice's contributions are applied before anything else moves,
   // so that every later change withdraws and applies against a complete
   // state.
-  mark_current(store, item, +1);
+  mark_current(store, item, +1, 1);
   if (before != item->current_option) AddUpdateOption(store, item->name);
   if (flags & kPriority) {
     std::string self = item->name;
@@ -168,11 +178,11 @@ void select_if_exists(KelpanData *store, const char *key, const char *choice) {
 extern "C" {
 
 TELV_EXPORT void SetUIConst(KelpanData *store, const char *key, const char *choice) {
-  mark_constraints(store, key, choice, +1);
+  mark_constraints(store, FindOptionList(items_of(store), key, choice), +1);
 }
 
 TELV_EXPORT void ResetUIConst(KelpanData *store, const char *key, const char *choice) {
-  mark_constraints(store, key, choice, -1);
+  mark_constraints(store, FindOptionList(items_of(store), key, choice), -1);
 }
 
 TELV_EXPORT void MarkDisable(KelpanData *store, const char *key, const char *value, int delta,
@@ -181,14 +191,7 @@ TELV_EXPORT void MarkDisable(KelpanData *store, const char *key, const char *val
   // The built-in rules follow the current state: whatever just changed,
   // their marks are brought in line with it.
   refresh_device_rules(store);
-  UIItemsList *items = items_of(store);
-  UIOptionList *option = FindOptionList(items, key, value);
-  if (!option) return;
-  for (UIExtRule *rule = option->uiconflict; rule; rule = rule->next) {
-    if (!conditions_hold(items, rule->conditions)) continue;
-    int weight = mode == 0 ? delta : delta * (count_list(rule->conditions) + 1);
-    mark_targets(store, rule->targets, weight);
-  }
+  mark_conflicts(store, FindOptionList(items_of(store), key, value), delta, mode);
 }
 
 TELV_EXPORT int GetDisableOpt(UIItemsList *items, const char *key, const char *choice) {
@@ -220,12 +223,10 @@ TELV_EXPORT void ResetUIDisable(KelpanData *store) {
 }
 
 TELV_EXPORT void AllUpdatePPDData(KelpanData *store) {
-  for (UIItemsList *item = items_of(store); item; item = item->next) {
-    if (!item->current_option) continue;
-    SetUIConst(store, item->name, item->current_option->key);
-    MarkDisable(store, item->name, item->current_option->key, +1, 0);
-  }
-  // The built-in rules also follow options that are no PPD items.
+  // Linear in the size of the model: each item's own choice, no lookups by
+  // name; the built-in rules, which follow the whole state, once at the end.
+  for (UIItemsList *item = items_of(store); item; item = item->next)
+    mark_current(store, item, +1, 0);
   refresh_device_rules(store);
 }
 
@@ -311,9 +312,9 @@ TELV_EXPORT void SetDefaultOptIfAllOptConflict(KelpanData *store) {
     if (!all) continue;
     UIOptionList *def = FindOptions(item->opt_lists, item->default_option);
     if (def == item->current_option) continue;
-    mark_current(store, item, -1);
+    mark_current(store, item, -1, 1);
     item->current_option = def;
-    mark_current(store, item, +1);
+    mark_current(store, item, +1, 1);
     AddUpdateOption(store, item->name);
   }
 }

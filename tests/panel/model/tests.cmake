@@ -50,3 +50,15 @@ target_compile_definitions(panel_model_libcups_compare PRIVATE TEST_PPDC_DIR="${
 target_compile_options(panel_model_libcups_compare PRIVATE -Wno-deprecated-declarations)
 add_test(NAME panel_model_libcups_compare COMMAND panel_model_libcups_compare)
 set_tests_properties(panel_model_libcups_compare PROPERTIES FIXTURES_REQUIRED panel_ppdc TIMEOUT 600)
+
+# Constraints and built-in rules through the exported API, on a queue of a
+# private cupsd whose PPD switches every rule group on.
+add_executable(panel_model_rules_cups_test ${CMAKE_CURRENT_SOURCE_DIR}/panel/model/cups/rules_cups_test.cpp)
+target_link_libraries(panel_model_rules_cups_test PRIVATE uictltelvr_cupstestlib GTest::gtest_main GTest::gtest)
+add_test(NAME panel_model_rules_cups
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/cups/private-cupsd.sh
+                 --run ${CMAKE_BINARY_DIR}/tests/panel-rules-cups-run
+                 --queue rules=${CMAKE_CURRENT_SOURCE_DIR}/panel/model/fixtures/device-rules.ppd
+                 --default rules
+                 -- $<TARGET_FILE:panel_model_rules_cups_test>)
+set_tests_properties(panel_model_rules_cups PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +36,24 @@ std::vector<int> split_ids(const std::string &list) {
   std::string item;
   while (std::getline(in, item, ',')) ids.push_back(std::stoi(item));
   return ids;
+}
+
+// Checks the form current:choice<n>,choice<n>,... and returns the choices
+// as "choice<,choice<,..." ("" when the form does not hold).
+std::string choices_of(const std::string &value) {
+  std::size_t colon = value.find(':');
+  if (colon == 0 || colon == std::string::npos) return "";
+  std::string out;
+  std::stringstream in(value.substr(colon + 1));
+  std::string entry;
+  while (std::getline(in, entry, ',')) {
+    std::size_t open = entry.find('<');
+    if (open == 0 || open == std::string::npos || entry.back() != '>') return "";
+    std::string n = entry.substr(open + 1, entry.size() - open - 2);
+    if (n.empty() || n.find_first_not_of("-0123456789") != std::string::npos) return "";
+    out += (out.empty() ? "" : ",") + entry.substr(0, open + 1);
+  }
+  return out;
 }
 
 int run(const std::string &command) {
@@ -96,7 +113,6 @@ TEST_F(PrivateCupsd, DefaultQueueOpensWithItsPpd) {
 TEST_F(PrivateCupsd, EveryIdOfOurPpdsReadsBack) {
   Store s;
   ASSERT_NE(s.store, nullptr);
-  const std::regex value_string(R"(^[^:,<>]+:[^:,<>]+<-?\d+>(,[^:,<>]+<-?\d+>)*$)");
   for (const char *queue : {"cx", "lx"}) {
     if (std::string(s.store->curr_printer) != queue) {
       ASSERT_NE(s.set(2011, queue).find("2011"), std::string::npos);
@@ -123,7 +139,8 @@ TEST_F(PrivateCupsd, EveryIdOfOurPpdsReadsBack) {
                                          25, 26, 27, 30, 32, 34, 36,  38,  40, 47,
                                          48, 53, 55, 63, 91, 94, 193, 200, 219};
       if (!item || boolean_ids.count(id)) continue;
-      EXPECT_TRUE(std::regex_match(value, value_string)) << queue << " id " << id << ": " << value;
+      std::string got = choices_of(value);
+      EXPECT_NE(got, "") << queue << " id " << id << ": " << value;
       // The choices in file order, as libcups reads them.
       ppd_option_t *option = ppdFindOption(ppd, key);
       ASSERT_NE(option, nullptr) << key;
@@ -134,8 +151,6 @@ TEST_F(PrivateCupsd, EveryIdOfOurPpdsReadsBack) {
           continue;
         expected += std::string(expected.empty() ? "" : ",") + option->choices[i].choice + "<";
       }
-      std::string got =
-          std::regex_replace(value.substr(value.find(':') + 1), std::regex(R"(<-?\d+>)"), "<");
       if (std::string(key) == "PageSize" && s.store->ppd_opt->custom_size) expected += ",Custom<";
       EXPECT_EQ(got, expected) << queue << " " << key;
     }
