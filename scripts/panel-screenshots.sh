@@ -10,7 +10,7 @@
 # out/screenshots/<queue>-<lang>-<dialog>.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
+build=$(cd "${1:-$here/build}" && pwd)
 out=$here/out/screenshots
 
 cmake --build "$build" -j3 --target panel-screenshots panel_test_data panel_catalogues

@@ -12,6 +12,7 @@ PACKAGES="
   ghostscript ghostscript-doc poppler-utils
   python3 valgrind
   clang-format clang libclang-rt-14-dev
+  libgtk-3-dev libxml2-dev gettext xvfb xauth weston
 "
 
 missing=""

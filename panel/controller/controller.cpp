@@ -60,9 +60,11 @@ int InitAllFiles() {
   g_config_file_data = ParseConfigureFile(DataPath("func_config_telv.xml").c_str());
   if (g_config_file_data == nullptr) return -1;
   g_kelpan_xml = gtk_builder_new();
-  // Translations of the UI file come from the panel's own domain; the
-  // process's default domain stays the host's.
-  gtk_builder_set_translation_domain(g_kelpan_xml, BoundTextDomain());
+  // The UI file names the panel's own text domain (<interface domain=...>),
+  // so its texts are translated there and the process's default domain stays
+  // the host's. Setting the domain here as well would make GTK 3 free the
+  // name it then copies.
+  BoundTextDomain();
   GError *error = nullptr;
   if (gtk_builder_add_from_file(g_kelpan_xml, DataPath("kelpan_telv.ui").c_str(), &error) == 0) {
     g_log(nullptr, G_LOG_LEVEL_WARNING, "Couldn't load builder file: %s", error->message);
@@ -185,13 +187,18 @@ void CloseController(void) {
   kelpanDestroy(g_kelpan_data);
   g_kelpan_data = nullptr;
   FreeLoadFunc();
-  g_main_dlg = nullptr;
-  g_clear_pointer(&g_main_dlg_name, g_free);
+  SetMainDlgInfo(nullptr, nullptr);
   UnbindLibxml();
 }
 
 void SetMainDlgInfo(GtkWidget *main_window, const char *name) {
+  // The host owns its window: a weak pointer clears g_main_dlg when the host
+  // destroys it first, so no dialog is made transient for a dead window.
+  if (g_main_dlg != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(g_main_dlg), reinterpret_cast<gpointer *>(&g_main_dlg));
   g_main_dlg = main_window;
+  if (g_main_dlg != nullptr)
+    g_object_add_weak_pointer(G_OBJECT(g_main_dlg), reinterpret_cast<gpointer *>(&g_main_dlg));
   char *copy = g_strdup(name);
   g_free(g_main_dlg_name);
   g_main_dlg_name = copy;

@@ -23,7 +23,7 @@ std::vector<OpenDialog> &OpenDialogs() {
   return open;
 }
 
-OpenDialog *FindOpen(GtkWidget *window) {
+OpenDialog *FindOpen(const GtkWidget *window) {
   for (OpenDialog &d : OpenDialogs())
     if (d.window == window) return &d;
   return nullptr;

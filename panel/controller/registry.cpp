@@ -157,7 +157,7 @@ void AppendLoaded(DescFunction *copy) {
   *tail = copy;
 }
 
-NotebookEntry *NotebookOf(GtkWidget *notebook) {
+NotebookEntry *NotebookOf(const GtkWidget *notebook) {
   for (GList *l = g_notebook_list; l != nullptr; l = l->next) {
     auto *entry = static_cast<NotebookEntry *>(l->data);
     if (BuilderWidget(entry->name) == notebook) return entry;

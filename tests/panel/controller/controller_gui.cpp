@@ -344,3 +344,132 @@ TEST_F(ControllerTest, ExecJobModeAsksForWhatTheOptionsRequire) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace telv::panel::test;
+
+class LoadTestTest : public PanelTest {};
+
+TEST_F(LoadTestTest, KeyTestsOnTheColourPrinter) {
+  ASSERT_EQ(Init(kColourQueue), 1);
+  // The current duplex value as the store spells it.
+  const std::string duplex = Current(ID_DUPLEX);
+  ASSERT_FALSE(duplex.empty());
+  struct Row {
+    const char *name, *value, *type;
+    int expected;
+  };
+  const Row rows[] = {
+      {"ID_DUPLEX", duplex.c_str(), nullptr, 1},
+      {"ID_DUPLEX", duplex.c_str(), "no", 0},
+      {"ID_DUPLEX", "NoSuchValue", nullptr, 0},
+      {"ID_DUPLEX", "NoSuchValue", "no", 1},
+      {"ID_DUPLEX", nullptr, nullptr, 1},
+      // Whole choice names: "Cas" is no choice even though "Cas3" is.
+      {"ID_INPUTSLOT", "Cas3", "include", 1},
+      {"ID_INPUTSLOT", "Cas", "include", 0},
+      {"ID_INPUTSLOT", "Auto,Cas1", "other", 0},
+      {"ID_INPUTSLOT", "Auto,Tray9", "other", 1},
+      {"ID_INPUTSLOT", "Cas", "other", 1},
+      // Presence tests ignore value and type.
+      {"ID_QXCOLORMODE", "anything", "no", 1},
+      {"ID_RESOLUTION", "x", nullptr, 1},
+      {"ID_DUPLEX", duplex.c_str(), "or", 0},
+      {"ID_NO_SUCH_OPTION", nullptr, nullptr, 0},
+  };
+  for (const Row &r : rows) {
+    DescKey key = {const_cast<char *>(r.name), const_cast<char *>(r.value),
+                   const_cast<char *>(r.type), nullptr};
+    EXPECT_EQ(FindKey(&key, g_kelpan_data), r.expected)
+        << r.name << " " << (r.value ? r.value : "-") << " " << (r.type ? r.type : "-");
+  }
+}
+
+TEST_F(LoadTestTest, OrKeysLoadAFunctionWhenAnyOptionExists) {
+  struct Row {
+    const char *queue;
+    const char *first, *second;
+    int expected;
+  };
+  const Row rows[] = {
+      {kColourQueue, "ID_STAPLELOCATION", "ID_NO_SUCH_OPTION", 1},
+      {kMonoQueue, "ID_STAPLELOCATION", "ID_QXPUNCH", 0},
+      {kMonoQueue, "ID_QXPUNCH", "ID_DUPLEX", 1},
+      // A one-choice colour mode counts as absent.
+      {kMonoQueue, "ID_QXCOLORMODE", "ID_NO_SUCH_OPTION", 0},
+  };
+  for (const Row &r : rows) {
+    ASSERT_EQ(Init(r.queue), 1);
+    char or_type[] = "or";
+    DescKey second = {const_cast<char *>(r.second), nullptr, or_type, nullptr};
+    DescKey first = {const_cast<char *>(r.first), nullptr, or_type, &second};
+    DescFunction func = {};
+    func.key_list = &first;
+    EXPECT_EQ(IsNeedLoadFunc(&func), r.expected) << r.queue << " " << r.first << " " << r.second;
+  }
+}
+
+TEST(ControllerAccessors, SignalCounterAndCharacterSet) {
+  SigInit();
+  EXPECT_EQ(SigDisable(), 1);
+  EXPECT_EQ(SigDisable(), 0);
+  EXPECT_EQ(SigEnable(), 0);
+  EXPECT_EQ(SigEnable(), 0);
+  EXPECT_EQ(SigEnable(), 1) << "the counter does not go below zero";
+  EXPECT_EQ(SigDisable(), 1);
+  SigInit();
+
+  struct Row {
+    const char *lc_ctype, *lang;
+    int expected;
+  };
+  const Row rows[] = {{"ja_JP.UTF-8", nullptr, 2},
+                      {nullptr, "JA", 2},
+                      {"C", "ja_JP.UTF-8", 0},
+                      {nullptr, "de_DE.UTF-8", 0},
+                      {nullptr, nullptr, 0}};
+  for (const Row &r : rows) {
+    if (r.lc_ctype)
+      g_setenv("LC_CTYPE", r.lc_ctype, TRUE);
+    else
+      g_unsetenv("LC_CTYPE");
+    if (r.lang)
+      g_setenv("LANG", r.lang, TRUE);
+    else
+      g_unsetenv("LANG");
+    EXPECT_EQ(GetCharSet(), r.expected)
+        << (r.lc_ctype ? r.lc_ctype : "-") << " " << (r.lang ? r.lang : "-");
+  }
+  g_unsetenv("LC_CTYPE");
+  g_unsetenv("LANG");
+  EXPECT_EQ(IsUS(), 0) << "no store";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace telv::panel::test;
+
+class HostWindowTest : public PanelTest {};
+
+TEST_F(HostWindowTest, AHostWindowDestroyedFirstIsNotUsedAsParent) {
+  ASSERT_EQ(Init(kColourQueue), 1);
+  gtk_widget_destroy(host_);
+  host_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // for TearDown
+  EXPECT_EQ(g_main_dlg, nullptr);
+  GtkWidget *dlg = W("JobAccountDlg");
+  bool seen = false;
+  guint dog = ArmWatchdog(30, "dialog without a host window");
+  WhenShown(dlg, [&] {
+    seen = true;
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dlg)), nullptr);
+    gtk_button_clicked(GTK_BUTTON(W("JobAccountCancel_button")));
+  });
+  ShowDialog("JobAccountDlg", 1);
+  DisarmWatchdog(dog);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace

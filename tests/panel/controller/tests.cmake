@@ -32,12 +32,6 @@ endforeach()
 add_library(panel_gtk_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/gtk-harness.cpp)
 target_include_directories(panel_gtk_harness PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(panel_gtk_harness PUBLIC PkgConfig::GTK3 GTest::gtest)
-foreach(t panel_controller_ui_file_test)
-  target_link_libraries(${t} PRIVATE panel_gtk_harness)
-  target_sources(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/xvfb-environment.cpp)
-  target_compile_definitions(${t} PRIVATE TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
-                             TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
-endforeach()
 
 # GUI programs that need a store: they run inside the shared private-cupsd
 # wrapper (one scheduler per program, queues "mono" and "colour" from our two
@@ -60,9 +54,15 @@ function(telv_panel_gui_test name lib)
                    --queue mono=${PROJECT_SOURCE_DIR}/data/ppd/morvek-lx4220.ppd
                    --queue colour=${PROJECT_SOURCE_DIR}/data/ppd/morvek-cx5580.ppd
                    --default mono -- $<TARGET_FILE:${target}>)
-  set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(panel_controller.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/lsan-gui.supp")
 endfunction()
 telv_panel_gui_test(controller_gui uictltelvr_paneltest)
+telv_panel_gui_test(ui_file_gui uictltelvr_paneltest)
+target_compile_definitions(panel_controller_ui_file_gui PRIVATE
+  TELV_PANEL_DATA_DIR_FOR_TESTS="${TELV_PANEL_TEST_DATA}"
+  TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
+add_dependencies(panel_controller_ui_file_gui panel_test_data)
 telv_panel_gui_test(wayland_gui uictltelvr_paneltest weston-environment.cpp)
 telv_panel_gui_test(widgets_gui uictltelvr_paneltest)
 telv_panel_gui_test(widget_kinds_gui uictltelvr_paneltest)
@@ -87,3 +87,12 @@ endif()
 add_executable(panel-screenshots ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/panel-screenshots.cpp)
 target_link_libraries(panel-screenshots PRIVATE uictltelvr_paneltest panel_gtk_harness)
 
+# The panel's start-up benchmark uses the test variant and the harness.
+add_subdirectory(${PROJECT_SOURCE_DIR}/bench/panel ${CMAKE_BINARY_DIR}/bench/panel)
+
+# telv-settings reading the build tree's data files, to try it without installing:
+#   private-cupsd.sh --run DIR --queue q=PPD -- xvfb-run build/tests/telv-settings-buildtree
+if(TARGET telvsettings_window)
+  add_executable(telv-settings-buildtree ${PROJECT_SOURCE_DIR}/tools/telv-settings/main.cpp)
+  target_link_libraries(telv-settings-buildtree PRIVATE telvsettings_window uictltelvr_paneltest)
+endif()

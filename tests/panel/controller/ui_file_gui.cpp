@@ -26,7 +26,6 @@ class UiFileTest : public ::testing::Test {
     desc_ = ParseConfigureFile((kData + "/func_config_telv.xml").c_str());
     ASSERT_NE(desc_, nullptr);
     builder_ = gtk_builder_new();
-    gtk_builder_set_translation_domain(builder_, "libuictltelvr.1.0");
     GError *error = nullptr;
     ASSERT_NE(gtk_builder_add_from_file(builder_, (kData + "/kelpan_telv.ui").c_str(), &error), 0u)
         << (error ? error->message : "");
@@ -214,7 +213,6 @@ TEST_F(UiFileTest, GermanCatalogueReachesTheWidgets) {
   // The test is the host here: it chooses the locale before building widgets.
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   GtkBuilder *german = gtk_builder_new();
-  gtk_builder_set_translation_domain(german, "libuictltelvr.1.0");
   ASSERT_NE(gtk_builder_add_from_file(german, (kData + "/kelpan_telv.ui").c_str(), nullptr), 0u);
   std::setlocale(LC_ALL, "C");
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(gtk_builder_get_object(german, "MainDlg"))),
