@@ -7,25 +7,25 @@
 
 #include "panel/controller/controller-private.h"
 #include "panel/controller/paths.h"
+#include "panel/controller/widgets.h"
 
 GtkBuilder *g_kelpan_xml = nullptr;
 DescFile *g_config_file_data = nullptr;
 GtkWidget *g_main_dlg = nullptr;
 char *g_main_dlg_name = nullptr;
 
-// Init and connect operations of the kinds whose handlers are not part of
-// this library yet are empty; the kinds are listed so that descriptions
-// naming them load.
+// What the controller does with a described widget of each kind: init after
+// every load, connect once, special after init and every refresh.
 WidgetTable widget_table[] = {
     {"button", nullptr, ConnectButtonSignal, nullptr},
-    {"checkbutton", nullptr, nullptr, nullptr},
-    {"combo", nullptr, nullptr, nullptr},
+    {"checkbutton", InitCheckbutton, ConnectCheckbuttonSignal, CheckbuttonSpecialFunction},
+    {"combo", nullptr, ConnectComboSignal, ComboSpecialFunction},
     {"dialog", nullptr, nullptr, nullptr},
-    {"entry", nullptr, nullptr, nullptr},
-    {"label", nullptr, nullptr, nullptr},
-    {"radiobutton", nullptr, nullptr, nullptr},
-    {"spinbutton", nullptr, nullptr, nullptr},
-    {"textview", nullptr, nullptr, nullptr},
+    {"entry", InitEntry, ConnectEntrySignal, EntrySpecialFunction},
+    {"label", InitLabel, nullptr, nullptr},
+    {"radiobutton", nullptr, ConnectRadiobuttonSignal, RadiobuttonSpecialFunction},
+    {"spinbutton", InitSpinbutton, ConnectSpinbuttonSignal, SpinbuttonSpecialFunction},
+    {"textview", InitTextview, ConnectTextviewSignal, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 WidgetTable *g_widget_table = widget_table;
@@ -168,7 +168,12 @@ int InitController(GtkWidget *main_window, const char *printer, const char *file
     LoadKeyTexts();
     FreeLoadFunc();
   }
+  // Widgets filled by the controller itself must not write back.
+  SigDisable();
   LoadPropFuncByConfigfile(load);
+  GetOptToGList(ID_PAGESIZE, "PaperSize_combo");
+  RefreshEveryWidget();
+  SigEnable();
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "panel/controller/controller-private.h"
+#include "panel/controller/widgets.h"
 
 namespace telv::panel {
 namespace {
@@ -28,9 +29,11 @@ OpenDialog *FindOpen(const GtkWidget *window) {
   return nullptr;
 }
 
+// An entry the user can fill that holds no text. An insensitive entry (the
+// name of an authenticated user, for instance) is never required.
 bool EntryIsEmpty(const char *name) {
   GtkWidget *w = BuilderWidget(name);
-  if (w == nullptr || !GTK_IS_ENTRY(w)) return false;
+  if (w == nullptr || !GTK_IS_ENTRY(w) || !gtk_widget_is_sensitive(w)) return false;
   const char *text = gtk_entry_get_text(GTK_ENTRY(w));
   return text == nullptr || *text == '\0';
 }
@@ -102,6 +105,18 @@ gboolean OnDeleteEvent(GtkWidget *, GdkEvent *, gpointer name) {
   HideDialog(static_cast<const char *>(name), 0);
   return TRUE;  // keep the window for the next time
 }
+void OnRestoreClicked(GtkWidget *, gpointer) {
+  if (SigDisable() == 1) RestoreDefault();
+  SigEnable();
+}
+// Print submits the job after the identity prompts; Save stores the options
+// as the printer's defaults.
+void OnPrintClicked(GtkWidget *, gpointer) {
+  if (ExecJobMode() == 1) std::free(kelpanSetData(g_kelpan_data, 2502, "Print"));
+}
+void OnSaveClicked(GtkWidget *, gpointer) {
+  std::free(kelpanSetData(g_kelpan_data, 2502, "Save"));
+}
 void OnOpenDialogClicked(GtkWidget *, gpointer name) {
   ShowDialog(static_cast<const char *>(name), 1);
 }
@@ -131,6 +146,8 @@ void ShowDialog(const char *name, int mode) {
   SigDisable();
   if (DescSpecial *special = FindSpecial(name, DESC_SPECIAL_DIALOG))
     PrepareDescribedDialog(special, window, mode);
+  // What Cancel brings back.
+  SaveTopWidgetData(name);
   gtk_widget_show(window);
   SigEnable();
 
@@ -152,10 +169,16 @@ void HideDialog(const char *name, int accept) {
   OpenDialog *open = FindOpen(window);
   if (window == nullptr || open == nullptr) return;
   DescSpecial *special = FindSpecial(name, -1);
-  if (accept != 0 && !RequiredEntriesFilled(name)) return;
-  InitUpdateOption(g_kelpan_data);
-  if (accept == 0 && special != nullptr) special->accept = 0;
-  std::free(ExitUpdateOption(g_kelpan_data));
+  if (accept != 0) {
+    // OK by Enter must not lose what was typed into an entry.
+    CommitDialogEntries(name);
+    if (!RequiredEntriesFilled(name)) return;
+    FreeTopWidgetSaveData(name);
+  } else {
+    if (special != nullptr) special->accept = 0;
+    RestoreTopWidgetDataAndRefresh(name);
+    FreeTopWidgetSaveData(name);
+  }
   gtk_widget_hide(gtk_widget_get_toplevel(window));
   g_main_loop_quit(open->loop);
 }
@@ -190,12 +213,11 @@ int ExecJobMode(void) {
     if (GtkWidget *entry = BuilderWidget("DocName_entry"); entry != nullptr && GTK_IS_ENTRY(entry))
       gtk_entry_set_text(GTK_ENTRY(entry), CurrentValue(kIdSecuredDocName).c_str());
   }
-  if (userauth != 0) {
-    static const char *const kUserWidgets[] = {"UsrName_ID_label", "ID_entry",
-                                               "Name_ID_Text_label"};
-    for (const char *name : kUserWidgets)
-      if (GtkWidget *w = BuilderWidget(name)) gtk_widget_set_sensitive(w, FALSE);
-  }
+  // With user authentication the user name is the authenticated one; without
+  // it (also after an earlier job that had it) the user types a name.
+  static const char *const kUserWidgets[] = {"UsrName_ID_label", "ID_entry", "Name_ID_Text_label"};
+  for (const char *name : kUserWidgets)
+    if (GtkWidget *w = BuilderWidget(name)) gtk_widget_set_sensitive(w, userauth == 0);
   ShowDialog("IdPassWdDlg", 1);
   return Accepted("IdPassWdDlg") ? 1 : 0;
 }
@@ -215,6 +237,12 @@ void ConnectDialogSignal(GtkBuilder *, KelpanData *, DescSpecial *dialog) {
       g_signal_connect(button, "clicked", G_CALLBACK(OnOkClicked), name);
     else if (b->kind == DESC_BUTTON_CANCEL)
       g_signal_connect(button, "clicked", G_CALLBACK(OnCancelClicked), name);
+    else if (b->kind == DESC_BUTTON_RESTORE)
+      g_signal_connect(button, "clicked", G_CALLBACK(OnRestoreClicked), nullptr);
+    else if (b->kind == DESC_BUTTON_PRINT)
+      g_signal_connect(button, "clicked", G_CALLBACK(OnPrintClicked), nullptr);
+    else if (b->kind == DESC_BUTTON_SAVE)
+      g_signal_connect(button, "clicked", G_CALLBACK(OnSaveClicked), nullptr);
   }
 }
 

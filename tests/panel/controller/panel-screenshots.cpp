@@ -61,6 +61,20 @@ void Shoot(GtkWidget *host, const std::string &out, const std::string &queue,
       Save(dlg, prefix + "main-" + name.substr(name.find('_') + 1) + ".png");
     }
   });
+  // After a constraining change: duplex off greys out the binding edge.
+  WhileOpen("MainDlg", [&](GtkWidget *dlg) {
+    GtkComboBox *duplex = GTK_COMBO_BOX(W("Duplex_combo"));
+    GtkTreeModel *model = gtk_combo_box_get_model(duplex);
+    int n = gtk_tree_model_iter_n_children(model, nullptr);
+    for (int i = 0; i < n; ++i) {
+      gtk_combo_box_set_active(duplex, i);
+      if (!gtk_widget_get_sensitive(W("BindEdge_combo"))) break;
+    }
+    GtkNotebook *nb = GTK_NOTEBOOK(W("MainNotebook"));
+    int page = gtk_notebook_page_num(nb, W("grid_PageSetup"));
+    if (page >= 0) gtk_notebook_set_current_page(nb, page);
+    Save(dlg, prefix + "main-PageSetup-duplex-off.png");
+  });
   for (const char *sub : {"JobAccountDlg", "UserAuthenticationDlg", "IdPassWdDlg"})
     WhileOpen(sub, [&](GtkWidget *dlg) { Save(dlg, prefix + sub + ".png"); });
   CloseController();

@@ -64,6 +64,8 @@ target_compile_definitions(panel_controller_ui_file_gui PRIVATE
   TELV_PANEL_LOCALE_DIR_FOR_TESTS="${CMAKE_BINARY_DIR}/panel-locale")
 add_dependencies(panel_controller_ui_file_gui panel_test_data)
 telv_panel_gui_test(wayland_gui uictltelvr_paneltest weston-environment.cpp)
+telv_panel_gui_test(widgets_gui uictltelvr_paneltest)
+telv_panel_gui_test(widget_kinds_gui uictltelvr_paneltest)
 
 # A variant whose data folder the failure test fills case by case.
 set(TELV_PANEL_SCRATCH_DATA ${CMAKE_BINARY_DIR}/tests/panel-scratch-data)
@@ -86,18 +88,6 @@ endif()
 # The screenshot program that scripts/panel-screenshots.sh runs.
 add_executable(panel-screenshots ${CMAKE_CURRENT_SOURCE_DIR}/panel/controller/panel-screenshots.cpp)
 target_link_libraries(panel-screenshots PRIVATE uictltelvr_paneltest panel_gtk_harness)
-
-# The model's static test library carries the controller's objects as well
-# (uictlobjs); whichever of them the linker pulls in need GTK, libdl and the
-# controller's build settings.
-if(TARGET uictltelvr_testlib)
-  target_link_libraries(uictltelvr_testlib PUBLIC PkgConfig::GTK3 ${CMAKE_DL_LIBS})
-  target_sources(uictltelvr_testlib PRIVATE
-                 ${PROJECT_SOURCE_DIR}/panel/controller/settings/controller-settings.cpp)
-  target_compile_definitions(uictltelvr_testlib PRIVATE
-    TELV_PANEL_DATA_DIR="${TELV_PANEL_TEST_DATA}"
-    TELV_PANEL_LOCALE_DIR="${CMAKE_BINARY_DIR}/panel-locale")
-endif()
 
 # The panel's start-up benchmark uses the test variant and the harness.
 add_subdirectory(${PROJECT_SOURCE_DIR}/bench/panel ${CMAKE_BINARY_DIR}/bench/panel)

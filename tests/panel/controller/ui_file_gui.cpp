@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "panel/controller/controller.h"
 #include "panel/controller/description.h"
 #include "panel/controller/xml-binding.h"
 #include "tests/panel/controller/gtk-harness.h"
@@ -94,7 +95,12 @@ TEST_F(UiFileTest, EveryDescribedWidgetExistsWithItsKind) {
         EXPECT_NE(Object(s->name), nullptr) << where << ": show-widget " << s->name;
       CheckWidgets(f->widget_list, this, builder_, where);
       for (const DescConflict *c = f->conflict_list; c != nullptr; c = c->next) {
-        EXPECT_NE(Object(c->widget), nullptr) << where << ": rule on " << c->widget;
+        // A rule tests a toggle button by name or an option by "id".
+        if (c->widget != nullptr)
+          EXPECT_NE(Object(c->widget), nullptr) << where << ": rule on " << c->widget;
+        else
+          EXPECT_GE(GetModID(c->id), 0)
+              << where << ": rule on option " << (c->id ? c->id : "(none)");
         CheckWidgets(c->widget_list, this, builder_, where + " rule");
       }
     }
