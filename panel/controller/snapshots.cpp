@@ -9,13 +9,6 @@
 #include "panel/controller/widget-private.h"
 #include "panel/controller/widgets.h"
 
-// Submission lives in the library's submit part; these references resolve
-// to it inside the library.
-extern "C" {
-int exec_lpr(KelpanData *store, int print) __attribute__((weak));
-int exec_set_def_printer(KelpanData *store) __attribute__((weak));
-}
-
 using namespace telv::panel;
 
 namespace {
@@ -215,10 +208,10 @@ TELV_EXPORT void BottomEvent(KelpanData *store, int id, const char *text) {
   Slot slot;
   switch (id) {
     case 2501:  // ID_SETDEFAULT
-      if (exec_set_def_printer != nullptr) exec_set_def_printer(store);
+      exec_set_def_printer(store);
       return;
     case 2502:  // ID_EXECLPR
-      if (exec_lpr == nullptr || text == nullptr) return;
+      if (text == nullptr) return;
       if (g_ascii_strcasecmp(text, "Print") == 0) exec_lpr(store, 1);
       if (std::strcmp(text, "Save") == 0) exec_lpr(store, 0);
       return;
