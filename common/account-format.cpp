@@ -3,7 +3,9 @@
 #include "common/account-format.h"
 
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/base64.h"
@@ -12,6 +14,8 @@ namespace telv::account {
 
 namespace {
 
+// Account files are a few lines; anything bigger is not read past this.
+constexpr std::size_t kMaxFileSize = 1 << 20;
 // Longest Base64 text of a credential line that is decoded.
 constexpr std::size_t kMaxBase64 = 512;
 
@@ -48,6 +52,19 @@ void wipe(std::string *s) {
 
 AccountEntry::~AccountEntry() {
   for (const KeyRow &row : kKeys) wipe(&(this->*row.field));
+}
+
+std::string read_account_content(int fd) {
+  std::string content;
+  char buffer[4096];
+  while (content.size() < kMaxFileSize) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  explicit_bzero(buffer, sizeof buffer);
+  return content;
 }
 
 std::vector<std::string> split_account_lines(std::string_view content) {

@@ -34,6 +34,10 @@ struct AccountEntry {
 // Overwrites and empties a string that held a credential.
 void wipe(std::string *s);
 
+// Reads an opened account file to its end (at most 1 MB: account files are
+// a few lines). The read buffer is wiped.
+std::string read_account_content(int fd);
+
 // Splits file content into lines: a line ends at LF, CR or 0xFF; one LF or CR
 // right after an LF or CR terminator belongs to it, and 0xFF takes the next
 // byte along. A last line without terminator is kept.

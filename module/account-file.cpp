@@ -16,13 +16,12 @@ namespace telv::module {
 
 using telv::account::parse_account_section;
 using telv::account::parse_account_status;
+using telv::account::read_account_content;
 
 namespace {
 
 // Longest path the account files may have.
 constexpr std::size_t kMaxPath = 255;
-// Account files are a few lines; anything bigger is not read past this.
-constexpr std::size_t kMaxFileSize = 1 << 20;
 // Longest department ID or password taken from a line.
 constexpr std::size_t kMaxPlain = 35;
 
@@ -53,20 +52,6 @@ bool directory_trusted(const std::string &dir) {
   return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
 }
 
-// Reads a whole file (up to kMaxFileSize bytes).
-std::string read_all(int fd) {
-  std::string content;
-  char buffer[4096];
-  while (content.size() < kMaxFileSize) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  explicit_bzero(buffer, sizeof buffer);
-  return content;
-}
-
 }  // namespace
 
 int read_account_status(const std::string &dir, std::string_view queue) {
@@ -79,7 +64,7 @@ int read_account_status(const std::string &dir, std::string_view queue) {
   if (!open_nofollow(path, &file, &st) || !S_ISREG(st.st_mode) || st.st_uid != 0 ||
       (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return ACCOUNT_NONE;
-  return parse_account_status(split_account_lines(read_all(file.fd)), queue);
+  return parse_account_status(split_account_lines(read_account_content(file.fd)), queue);
 }
 
 bool read_account_entry(const std::string &dir, const std::string &user, std::string_view queue,
@@ -105,7 +90,7 @@ bool read_account_entry(const std::string &dir, const std::string &user, std::st
                  "not a regular file owned by its user, or writable by others");
     return false;
   }
-  std::string content = read_all(file.fd);
+  std::string content = read_account_content(file.fd);
   std::vector<std::string> lines = split_account_lines(content);
   wipe(&content);
   bool found = parse_account_section(lines, queue, kMaxPlain, entry);

@@ -18,7 +18,6 @@ using namespace telv::account;
 namespace {
 
 constexpr std::size_t kMaxPath = 255;
-constexpr std::size_t kMaxFileSize = 1 << 20;
 
 // The lines of a regular file in the account directory (no symbolic link).
 bool read_account_file(const std::string &name, std::vector<std::string> *lines) {
@@ -28,16 +27,7 @@ bool read_account_file(const std::string &name, std::vector<std::string> *lines)
   if (fd < 0) return false;
   struct stat st {};
   std::string content;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char buffer[4096];
-    while (content.size() < kMaxFileSize) {
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      content.append(buffer, static_cast<std::size_t>(n));
-    }
-    explicit_bzero(buffer, sizeof buffer);
-  }
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) content = read_account_content(fd);
   close(fd);
   *lines = split_account_lines(content);
   wipe(&content);
