@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "panel/model/model-private.h"
@@ -59,16 +59,18 @@ std::string command_output(const std::string &command) {
   return out;
 }
 
+// True when a line of the text matches the extended regular expression
+// (POSIX regcomp: libstdc++'s std::regex draws false warnings from g++ 12 in
+// the sanitizer build).
 bool has_line(const std::string &text, const std::string &pattern) {
-  std::regex re(pattern);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (std::regex_search(text.substr(start, end - start), re)) return true;
-    start = end + 1;
+  regex_t re;
+  if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_NOSUB | REG_NEWLINE) != 0) {
+    ADD_FAILURE() << "bad pattern " << pattern;
+    return false;
   }
-  return false;
+  bool found = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&re);
+  return found;
 }
 
 int newest_job(const char *queue) {
