@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "gs-render.h"
 #include "integration/run-program.h"
 #include "page-compare.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gsrender::GsArgs;
+using gsrender::PageName;
 using integration::RunProgram;
 using integration::RunResult;
 
@@ -42,11 +45,8 @@ struct Document {
   const char *name;
   const char *path;  // PostScript, or PDF that goes through pdftops first
   const char *page_size;
-  int pages;  // pages compared, from the first
-  // A gray job (QXColorMode=mono) against gs pnggray. gs then converts
-  // colours with its plain formulas (UseFastColor), as the driver does,
-  // rather than through its colour profiles.
-  bool gray = false;
+  int pages;          // pages compared, from the first
+  bool gray = false;  // a gray job against gs pnggray
   int resolution = kResolution;
 };
 
@@ -77,26 +77,6 @@ std::vector<PageCase> AllPages() {
   return cases;
 }
 
-std::vector<std::string> GsArgs(const std::string &device, const std::string &out,
-                                int resolution = kResolution) {
-  return {"/usr/bin/gs",
-          "-q",
-          "-dSAFER",
-          "-dBATCH",
-          "-dNOPAUSE",
-          "-r" + std::to_string(resolution),
-          "-sDEVICE=" + device,
-          "-dTextAlphaBits=1",
-          "-dGraphicsAlphaBits=1",
-          "-sOutputFile=" + out};
-}
-
-std::string PageName(const std::string &dir, const char *prefix, int page) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%s-%03d.png", prefix, page);
-  return dir + "/" + buf;
-}
-
 bool EndsWith(const std::string &s, const std::string &tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -125,27 +105,8 @@ TEST_P(GsCompare, PageMatchesGhostscript) {
     input = ps;
   }
 
-  std::vector<std::string> ref =
-      GsArgs(doc.gray ? "pnggray" : "png16m", dir + "/reference-%03d.png", doc.resolution);
-  if (doc.gray) ref.push_back("-dUseFastColor=true");
-  ref.push_back(input);
-  RunResult r = RunProgram(ref, {}, "", true);
-  ASSERT_EQ(r.status, 0) << r.out;
-
-  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv", doc.resolution);
-  job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
-  job.push_back("-sJobInfo=PageSize=" + std::string(doc.page_size) + ";Resolution=" +
-                std::to_string(doc.resolution) + ";QXColorMode=" + (doc.gray ? "mono" : "color"));
-  job.push_back(input);
-  r = RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true);
-  ASSERT_EQ(r.status, 0) << r.out;
-
-  r = RunProgram({TELV_TEST_TELVVIEW, dir + "/job.telv", "--pages", std::to_string(page), "-o",
-                  dir + "/rendering-%03d.png"},
-                 {}, "", true);
-  ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_TRUE(fs::exists(PageName(dir, "reference", page))) << "gs drew fewer pages";
-  ASSERT_TRUE(fs::exists(PageName(dir, "rendering", page))) << "the job has fewer pages";
+  ASSERT_NO_FATAL_FAILURE(
+      gsrender::RenderBothWays({input, doc.page_size, doc.resolution, doc.gray}, page, dir));
 
   pagecompare::Page a, b, diff;
   ASSERT_TRUE(pagecompare::load_png(PageName(dir, "reference", page), &a));
