@@ -20,15 +20,18 @@ if(SANITIZE)
   list(JOIN TELV_TELVVIEW_GS_PRELOAD ":" TELV_TELVVIEW_GS_PRELOAD)
 endif()
 telv_add_test_folder(tools/telvview telvrender)
-foreach(t tools_telvview_gs_compare_test tools_telvview_telvview_cli_test)
+foreach(t tools_telvview_gs_compare_test tools_telvview_clipped_glyphs_test
+          tools_telvview_telvview_cli_test)
   if(TARGET ${t})
-    add_dependencies(${t} morvektelvr_buildtree telvview)
+    add_dependencies(${t} morvektelvr_buildtree telvview telvdump)
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview)
     target_compile_definitions(${t} PRIVATE
       TELV_TEST_DRIVER="$<TARGET_FILE:morvektelvr_buildtree>"
       TELV_TEST_TELVVIEW="$<TARGET_FILE:telvview>"
       TELV_TEST_SAMPLE="${PROJECT_SOURCE_DIR}/data/samples/sample.ps"
       TELV_TEST_ATTRIBUTES="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/attributes.ps"
+      TELV_TEST_CLIPPED_GLYPHS="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/clipped-glyphs.ps"
+      TELV_TEST_TELVDUMP="$<TARGET_FILE:telvdump>"
       TELV_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
       TELV_TEST_GS_PRELOAD="${TELV_TELVVIEW_GS_PRELOAD}")
   endif()

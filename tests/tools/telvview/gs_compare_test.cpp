@@ -11,22 +11,33 @@
 #include <string>
 #include <vector>
 
+#include "gs-render.h"
 #include "integration/run-program.h"
 #include "page-compare.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gsrender::GsArgs;
+using gsrender::PageName;
 using integration::RunProgram;
 using integration::RunResult;
 
+// The usual resolution of the comparison. Dash lengths travel to the
+// printer in whole dots, so a document is compared at a resolution at which
+// its dashes are whole dots: otherwise the pattern drifts along a long line
+// (6 pt at 150 dpi is 12.5 dots, sent as 13) and the page differs for a
+// reason the printer shares.
 constexpr int kResolution = 150;
+// Two dots a point: dashes in whole points are whole dots.
+constexpr int kWholePoints = 144;
 
-// Limits of a page that matches, calibrated at 150 dpi on the documents
-// below: pages that match show at most 0.0004 of their pixels differing and
-// at most 32 differing pixels in one square (hairlines one pixel apart where
-// they meet a fill); the driver faults listed below show 0.001 and 125 in
-// one square, a lost 1-bit image 0.006 and 730.
+// Limits of a page that matches, calibrated on the documents below: pages
+// that match show at most 0.0004 of their pixels differing and at most 32
+// differing pixels in one square (hairlines one pixel apart where they meet
+// a fill, glyph pixels where a slanted clip edge crosses a glyph); dashes
+// that drift by half a dot a dash show 0.001 and 125 in one square, a lost
+// 1-bit image 0.006 and 730.
 constexpr double kMaxDifferingShare = 0.0005;
 constexpr size_t kMaxInOneSquare = 64;
 
@@ -34,45 +45,21 @@ struct Document {
   const char *name;
   const char *path;  // PostScript, or PDF that goes through pdftops first
   const char *page_size;
-  int pages;  // pages compared, from the first
-  // A gray job (QXColorMode=mono) against gs pnggray. gs then converts
-  // colours with its plain formulas (UseFastColor), as the driver does,
-  // rather than through its colour profiles.
-  bool gray = false;
+  int pages;          // pages compared, from the first
+  bool gray = false;  // a gray job against gs pnggray
+  int resolution = kResolution;
 };
 
 const Document kDocuments[] = {
-    {"sample", TELV_TEST_SAMPLE, "A4", 3},
+    // The sample's dashes are whole points; the attribute page's are
+    // multiples of 0.48 pt, whole dots at 150 dpi.
+    {"sample", TELV_TEST_SAMPLE, "A4", 3, false, kWholePoints},
     {"attributes", TELV_TEST_ATTRIBUTES, "A4", 3},
     {"cups_testpage", "/usr/share/cups/data/default-testpage.pdf", "A4", 1},
     {"color_management", "/usr/share/doc/ghostscript/GS9_Color_Management.pdf", "Letter", 3},
-    {"sample_gray", TELV_TEST_SAMPLE, "A4", 3, true},
+    {"sample_gray", TELV_TEST_SAMPLE, "A4", 3, true, kWholePoints},
     {"cups_testpage_gray", "/usr/share/cups/data/default-testpage.pdf", "A4", 1, true},
 };
-
-// Pages on which the driver is known to lose what gs draws. Each entry is
-// a driver fault that the comparison found; the page is skipped with the
-// reason until the driver is mended, then the entry goes.
-struct KnownFault {
-  const char *document;
-  int page;
-  const char *reason;
-};
-
-const KnownFault kKnownFaults[] = {
-    {"sample", 1,
-     "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
-    {"attributes", 3,
-     "driver fault: the black half of a 1-bit image never reaches the stream (images issue)"},
-    {"sample_gray", 1,
-     "driver fault: 1-bit rows of clipped glyphs lose their last pixel (images issue)"},
-};
-
-const KnownFault *FindFault(const std::string &document, int page) {
-  for (const KnownFault &f : kKnownFaults)
-    if (document == f.document && page == f.page) return &f;
-  return nullptr;
-}
 
 struct PageCase {
   const Document *doc;
@@ -90,26 +77,6 @@ std::vector<PageCase> AllPages() {
   return cases;
 }
 
-std::vector<std::string> GsArgs(const std::string &device, const std::string &out,
-                                int resolution = kResolution) {
-  return {"/usr/bin/gs",
-          "-q",
-          "-dSAFER",
-          "-dBATCH",
-          "-dNOPAUSE",
-          "-r" + std::to_string(resolution),
-          "-sDEVICE=" + device,
-          "-dTextAlphaBits=1",
-          "-dGraphicsAlphaBits=1",
-          "-sOutputFile=" + out};
-}
-
-std::string PageName(const std::string &dir, const char *prefix, int page) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%s-%03d.png", prefix, page);
-  return dir + "/" + buf;
-}
-
 bool EndsWith(const std::string &s, const std::string &tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -123,7 +90,6 @@ TEST_P(GsCompare, PageMatchesGhostscript) {
   const Document &doc = *GetParam().doc;
   const int page = GetParam().page;
   if (!fs::exists(doc.path)) GTEST_SKIP() << doc.path << " is not installed";
-  if (const KnownFault *f = FindFault(doc.name, page)) GTEST_SKIP() << f->reason;
   const std::string dir =
       std::string(TELV_TEST_OUT_DIR) + "/telvview-compare-" + doc.name + "-" + std::to_string(page);
   fs::remove_all(dir);
@@ -139,27 +105,8 @@ TEST_P(GsCompare, PageMatchesGhostscript) {
     input = ps;
   }
 
-  std::vector<std::string> ref =
-      GsArgs(doc.gray ? "pnggray" : "png16m", dir + "/reference-%03d.png");
-  if (doc.gray) ref.push_back("-dUseFastColor=true");
-  ref.push_back(input);
-  RunResult r = RunProgram(ref, {}, "", true);
-  ASSERT_EQ(r.status, 0) << r.out;
-
-  std::vector<std::string> job = GsArgs("opvp", dir + "/job.telv");
-  job.push_back(std::string("-sDriver=") + TELV_TEST_DRIVER);
-  job.push_back("-sJobInfo=PageSize=" + std::string(doc.page_size) + ";Resolution=" +
-                std::to_string(kResolution) + ";QXColorMode=" + (doc.gray ? "mono" : "color"));
-  job.push_back(input);
-  r = RunProgram(job, {}, TELV_TEST_GS_PRELOAD, true);
-  ASSERT_EQ(r.status, 0) << r.out;
-
-  r = RunProgram({TELV_TEST_TELVVIEW, dir + "/job.telv", "--pages", std::to_string(page), "-o",
-                  dir + "/rendering-%03d.png"},
-                 {}, "", true);
-  ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_TRUE(fs::exists(PageName(dir, "reference", page))) << "gs drew fewer pages";
-  ASSERT_TRUE(fs::exists(PageName(dir, "rendering", page))) << "the job has fewer pages";
+  ASSERT_NO_FATAL_FAILURE(
+      gsrender::RenderBothWays({input, doc.page_size, doc.resolution, doc.gray}, page, dir));
 
   pagecompare::Page a, b, diff;
   ASSERT_TRUE(pagecompare::load_png(PageName(dir, "reference", page), &a));
