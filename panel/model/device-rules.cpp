@@ -486,9 +486,9 @@ void media_brand_rule(Wanted &w) {
 void line_text_rule(Wanted &w) {
   KelpanData *store = w.store;
   if (!have_profiles(store) || !FindItemsList(model_items(store), "QXPrioritizeLineText")) return;
-  bool in_profiles = profile_list(store, "QXOutputProfile");
-  UIItemsList *list = in_profiles ? store->ppd_opt->profile_items : model_items(store);
-  const char *profile = FindCurrOpt(list, "QXOutputProfile");
+  // The output profile chosen is the option's current choice; the profile
+  // items only record which choices the device reported and have none.
+  const char *profile = current(store, "QXOutputProfile");
   if (!profile || equal_ci(profile, "Default")) return;
   w.every(false, {"QXPrioritizeLineText", "False"});
 }

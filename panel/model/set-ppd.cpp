@@ -434,10 +434,9 @@ TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value) {
   std::vector<ItemState> before = item_states(store);
   int collecting = store->update;
   store->update = 0;
-  // The same custom size again changes nothing; a custom size that does not
-  // read as two numbers is refused and changes nothing either.
-  int size = SetCustomSize(store, value);
-  if (size != 0) {
+  // The same custom size again changes nothing. "Custom" without a size
+  // (or with one that does not read) selects the custom size stored.
+  if (SetCustomSize(store, value) == 1) {
     store->update = collecting;
     return 1;
   }
