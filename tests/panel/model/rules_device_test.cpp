@@ -312,4 +312,20 @@ TEST(DeviceRules, DisablingTheCurrentChoiceMovesTheItem) {
   EXPECT_EQ(count_of(store.get(), "QXFrontPrintOn", "Front"), 1);
 }
 
+// A profile the device reports again keeps the marks of the rules on it:
+// the marks go with the replaced choices and come back on the new ones.
+TEST(DeviceRules, ProfilesReportedAgainKeepTheirMarks) {
+  Store store = load_store(fixture("device-rules.ppd"));
+  ASSERT_TRUE(store);
+  UpdatePPDData(store.get(), "QXRGBMatchingMethod", "Perceptual");
+  set(store.get(), 1062, "P1,P2");
+  ASSERT_EQ(count_named(store.get(), "profile:QXOutputProfile/P1"), 1);
+  set(store.get(), 1062, "P1,P3");
+  for (const char *p : {"profile:QXOutputProfile/P1", "profile:QXOutputProfile/P3"})
+    EXPECT_EQ(count_named(store.get(), p), 1) << p;
+  UpdatePPDData(store.get(), "QXRGBMatchingMethod", "Saturation");
+  for (const char *p : {"profile:QXOutputProfile/P1", "profile:QXOutputProfile/P3"})
+    EXPECT_EQ(count_named(store.get(), p), 0) << p;
+}
+
 }  // namespace
