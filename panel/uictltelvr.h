@@ -567,6 +567,10 @@ TELV_EXPORT int GetOptionDisableCount(PPDOptions *record, const char *key0, cons
 TELV_EXPORT int IsConflictBetweenFunctions(KelpanData *store, const char *key1, const char *choice1,
                                            const char *key2, const char *choice2);
 TELV_EXPORT int GetOffsetNumConflict(KelpanData *store);
+/* The paper sources an inserted sheet (tab: 0, 1 for tab sheets) may come
+ * from: "first:source,source,...", the first being the default source when
+ * it qualifies; NULL when none does. */
+TELV_EXPORT char *MakeEnableInsertPosPaperSource(KelpanData *store, int tab);
 TELV_EXPORT int isUseJobAccount(PPDOptions *record);
 TELV_EXPORT int isUseUserManagement(PPDOptions *record);
 TELV_EXPORT int isSupportDuplex(UIItemsList *items);

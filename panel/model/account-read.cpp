@@ -1,7 +1,9 @@
 // Reading the account files for the option model: the queue's accounting
 // status and the running user's credentials for the queue. The format is
-// shared with the job module (common/account-format).
+// shared with the job module (common/account-format), and so are the rules
+// about which files are trusted: the panel shows what a job would use.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,19 +21,35 @@ namespace {
 
 constexpr std::size_t kMaxPath = 255;
 
-// The lines of a regular file in the account directory (no symbolic link).
-bool read_account_file(const std::string &name, std::vector<std::string> *lines) {
-  std::string path = std::string(account_dir()) + "/" + name;
-  if (path.size() > kMaxPath) return false;
+// Nobody but the directory's owner may replace its files (a shared
+// directory must be sticky). The job module also wants root to own it; the
+// panel, which only shows what a job would use, leaves the owner aside so
+// that a build-tree directory written by an ordinary user reads too.
+bool directory_trusted(const std::string &dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+// The lines of a regular file in the account directory (no symbolic link)
+// that `owner_ok` accepts the owner of and that only its owner can change:
+// the files the job module would read for the same queue and user.
+template <typename OwnerOk>
+bool read_account_file(const std::string &name, OwnerOk owner_ok, std::vector<std::string> *lines) {
+  std::string dir = account_dir();
+  std::string path = dir + "/" + name;
+  if (path.size() > kMaxPath || !directory_trusted(dir)) return false;
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
+  bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && owner_ok(st.st_uid) &&
+                 (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
   std::string content;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) content = read_account_content(fd);
+  if (trusted) content = read_account_content(fd);
   close(fd);
   *lines = split_account_lines(content);
   wipe(&content);
-  return true;
+  return trusted;
 }
 
 void wipe_lines(std::vector<std::string> *lines) {
@@ -51,7 +69,10 @@ extern "C" {
 TELV_EXPORT int check_account_status(const char *queue) {
   if (!queue) return 0;
   std::vector<std::string> lines;
-  if (!read_account_file("status", &lines)) return 0;
+  // Only root decides which queue is accounted.
+  if (!read_account_file(
+          "status", [](uid_t uid) { return uid == 0; }, &lines))
+    return 0;
   return parse_account_status(lines, queue);
 }
 
@@ -60,7 +81,13 @@ TELV_EXPORT int get_account_conf(const char *queue, const char *user, char *dept
                                  char *secured_id, char *secured_passwd, int size) {
   if (!queue || !user || !account_user_name_valid(user)) return 0;
   std::vector<std::string> lines;
-  if (!read_account_file(std::string(user) + ".conf", &lines)) return 0;
+  // Written by root or by the user it names: no one else may plant
+  // credentials that would be charged to this user.
+  auto owner_ok = [user](uid_t uid) {
+    const struct passwd *pw = getpwnam(user);
+    return uid == 0 || (pw != nullptr && pw->pw_uid == uid);
+  };
+  if (!read_account_file(std::string(user) + ".conf", owner_ok, &lines)) return 0;
   // Outputs keep their value unless the section sets it: start from them.
   AccountEntry entry;
   auto from = [size](const char *out) {

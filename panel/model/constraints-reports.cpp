@@ -128,6 +128,14 @@ const char *key_of_id(int id) {
 
 }  // namespace
 
+namespace telv::panel {
+
+int device_option_count(UIItemsList *items, const char *key, const char *choice) {
+  return key && choice ? device_count(items, key, choice) : 0;
+}
+
+}  // namespace telv::panel
+
 extern "C" {
 
 TELV_EXPORT int GetOptionDisableCount(PPDOptions *record, const char *key0, const char *key,
@@ -185,9 +193,17 @@ TELV_EXPORT char *GetPPDDevOptionConflict_DeviceInfo(KelpanData *store, int id) 
     int n = a->show_account ? 0 : 1;
     return joined({entry("True", n), entry("False", n)});
   }
-  // The media brand conflict lists (1049, 1053, 1056, 1091) come with the
-  // media brand module.
-  return nullptr;
+  switch (id) {
+    case 1049:
+    case 1053:
+      return media_brand_conflict_list(store, "MediaType");
+    case 1056:
+      return media_brand_conflict_list(store, "QXInterleafMediaType");
+    case 1091:
+      return media_brand_conflict_list(store, "QXPBindCoverMediaType");
+    default:
+      return nullptr;
+  }
 }
 
 TELV_EXPORT char *GetPPDFuncVerConflict(KelpanData *store, int id) {
@@ -224,6 +240,28 @@ TELV_EXPORT int GetOffsetNumConflict(KelpanData *store) {
   if (IsConflictBetweenFunctions(store, "QXStaple", "True", "QXOutputPartition", "offset"))
     return 0;
   return equal_ci(FindCurrOpt(items, "QXStaple"), "True") ? 1 : 0;
+}
+
+// The sources of QXInsertInputSlot that no installed equipment rules out
+// (for tab sheets also those that tab sheets may come from), in file order.
+TELV_EXPORT char *MakeEnableInsertPosPaperSource(KelpanData *store, int tab) {
+  UIItemsList *items = model_items(store);
+  UIItemsList *item = FindItemsList(items, "QXInsertInputSlot");
+  if (!item) return nullptr;
+  std::vector<std::string> sources;
+  for (UIOptionList *o = item->opt_lists; o; o = o->next) {
+    if (o->disable != 0 && device_count(items, item->name, o->key) != 0) continue;
+    if (tab && IsConflictBetweenFunctions(store, "QXSheetForInsertion", "TAB1", item->name, o->key))
+      continue;
+    sources.push_back(o->key);
+  }
+  if (sources.empty()) return nullptr;
+  std::string first = sources.front();
+  for (const std::string &s : sources)
+    if (item->default_option && s == item->default_option) first = s;
+  std::string list;
+  for (const std::string &s : sources) list += (list.empty() ? "" : ",") + s;
+  return dup_text(first + ":" + list);
 }
 
 TELV_EXPORT int isUseJobAccount(PPDOptions *record) {

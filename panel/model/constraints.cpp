@@ -169,6 +169,14 @@ void select(KelpanData *store, const char *key, const char *choice, int flags) {
 
 namespace telv::panel {
 
+void set_current_quietly(KelpanData *store, UIItemsList *item, UIOptionList *choice) {
+  if (!item || choice == item->current_option) return;
+  mark_current(store, item, -1, 1);
+  item->current_option = choice;
+  mark_current(store, item, +1, 1);
+  AddUpdateOption(store, item->name);
+}
+
 void select_if_exists(KelpanData *store, const char *key, const char *choice) {
   if (FindOptionList(items_of(store), key, choice)) UpdatePPDData(store, key, choice);
 }
@@ -258,9 +266,12 @@ TELV_EXPORT void UpdateEnableData(KelpanData *store, const char *key, int n) {
 }
 
 TELV_EXPORT void CheckOptValid(KelpanData *store, const char *, int n) {
-  for (UIItemsList *item = items_of(store); item; item = item->next)
-    if (item->current_option && item->current_option->disable != 0)
-      UpdateEnableData(store, item->name, n);
+  for (UIItemsList *item = items_of(store); item; item = item->next) {
+    if (!item->current_option || item->current_option->disable == 0) continue;
+    UpdateEnableData(store, item->name, n);
+    // The current main brand follows a media type that had to move.
+    if (std::strcmp(item->name, "MediaType") == 0) UpdateMediaBrandWithCurrMediaType(store, 1);
+  }
 }
 
 TELV_EXPORT void RemarkOptValue(KelpanData *store, const char *key) {
@@ -310,12 +321,7 @@ TELV_EXPORT void SetDefaultOptIfAllOptConflict(KelpanData *store) {
     bool all = item->opt_lists != nullptr;
     for (UIOptionList *o = item->opt_lists; o && all; o = o->next) all = o->disable > 0;
     if (!all) continue;
-    UIOptionList *def = FindOptions(item->opt_lists, item->default_option);
-    if (def == item->current_option) continue;
-    mark_current(store, item, -1, 1);
-    item->current_option = def;
-    mark_current(store, item, +1, 1);
-    AddUpdateOption(store, item->name);
+    set_current_quietly(store, item, FindOptions(item->opt_lists, item->default_option));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/model/model-private.h"
+#include "panel/model/rules-private.h"
 
 using namespace telv::panel;
 
@@ -168,12 +169,16 @@ TELV_EXPORT int UpdateDeviceProfileList(KelpanData *store, const char *key, cons
 
   UIItemsList **slot = profile_slot(r, key);
   // A current choice that the device reported is about to go: the item
-  // moves to its default first, withdrawing the old choice's constraints
-  // and applying the default's, so that nothing points at a freed choice and
-  // every count stays right.
+  // moves to its default first, without moving anything else, so that
+  // nothing points at a freed choice; the old choice's contributions are
+  // withdrawn and the default's applied, so every count stays right.
   bool current_goes = in_profile(*slot, remembered.c_str());
-  if (current_goes) UpdatePPDData(store, key, item->default_option);
+  if (current_goes)
+    set_current_quietly(store, item, FindOptions(item->opt_lists, item->default_option));
 
+  // The built-in rules' marks on the choices about to be replaced go with
+  // them; they are applied again to the new choices below.
+  withdraw_device_rules_on(store, item->name);
   if (*slot) remove_reported(item, *slot);
   if (fresh) {
     // The reported names go before the first "Off" choice, else at the end.
@@ -201,8 +206,13 @@ TELV_EXPORT int UpdateDeviceProfileList(KelpanData *store, const char *key, cons
     *slot = fresh;
   }
 
-  if (current_goes) UpdatePPDData(store, key, remembered.c_str());
+  // The remembered choice is current again when the device still reports
+  // it; otherwise the default stays.
+  if (current_goes)
+    if (UIOptionList *again = FindOptions(item->opt_lists, remembered.c_str()))
+      set_current_quietly(store, item, again);
   mark_dependents(store, dependents, +1);
+  refresh_device_rules(store);
   return 0;
 }
 

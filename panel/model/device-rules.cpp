@@ -1,8 +1,9 @@
 // Built-in device rules: limits of the paper path for custom sizes by device
 // class, paper-source and duplex limits, profile dependencies, N-up against
-// inserts and covers, stapling against landscape output on heavy paper and
-// interleaf paper against copies. Each group is switched on by one bit of the
-// PPD's UI configuration flag.
+// inserts and covers, stapling against landscape output on heavy paper,
+// interleaf paper against copies, and the media brand and line-text rules.
+// Each group is switched on by one bit of the PPD's UI configuration flag;
+// the last two are always on.
 //
 // The rules are data tables read by a few small functions. Each rule's marks
 // are a function of the store's current state (current choices, UI values,
@@ -476,12 +477,18 @@ void landscape_staple_rule(Wanted &w) {
     w.off("QXStaple", "True");
 }
 
+// The media brand rule: an insert-shaped main brand while paper is selected
+// by type leaves no room for interleaf sheets.
+void media_brand_rule(Wanted &w) {
+  if (media_brand_interleaf_holds(w.store)) w.off("QXInterleafSheet", "True");
+}
+
 void line_text_rule(Wanted &w) {
   KelpanData *store = w.store;
   if (!have_profiles(store) || !FindItemsList(model_items(store), "QXPrioritizeLineText")) return;
-  bool in_profiles = profile_list(store, "QXOutputProfile");
-  UIItemsList *list = in_profiles ? store->ppd_opt->profile_items : model_items(store);
-  const char *profile = FindCurrOpt(list, "QXOutputProfile");
+  // The output profile chosen is the option's current choice; the profile
+  // items only record which choices the device reported and have none.
+  const char *profile = current(store, "QXOutputProfile");
   if (!profile || equal_ci(profile, "Default")) return;
   w.every(false, {"QXPrioritizeLineText", "False"});
 }
@@ -492,9 +499,10 @@ struct Group {
   void (*collect)(Wanted &);
 };
 const Group kGroups[] = {
-    {0, interleaf_rule}, {1, custom_size_rules},     {2, input_slot_rules},
-    {3, duplex_rules},   {4, output_profile_rule},   {5, monitor_profile_rule},
-    {6, nup_cover_rule}, {7, landscape_staple_rule}, {-1, line_text_rule},
+    {0, interleaf_rule},  {1, custom_size_rules},     {2, input_slot_rules},
+    {3, duplex_rules},    {4, output_profile_rule},   {5, monitor_profile_rule},
+    {6, nup_cover_rule},  {7, landscape_staple_rule}, {-1, media_brand_rule},
+    {-1, line_text_rule},
 };
 
 DeviceRuleMarks *marks_of(PPDOptions *r) {
@@ -543,6 +551,21 @@ void refresh_device_rules(KelpanData *store) {
                   std::get<2>(mark).c_str(), times - before);
   }
   m->applied = std::move(w.marks);
+}
+
+void withdraw_device_rules_on(KelpanData *store, const char *key) {
+  if (!store || !store->ppd_opt || !store->ppd_opt->device_rule_marks || !key) return;
+  auto &applied = store->ppd_opt->device_rule_marks->applied;
+  for (auto it = applied.begin(); it != applied.end();) {
+    const auto &[profile, item, choice] = it->first;
+    if (item != key) {
+      ++it;
+      continue;
+    }
+    UIItemsList *list = profile ? store->ppd_opt->profile_items : model_items(store);
+    mark_choice(store, list, item.c_str(), choice.c_str(), -it->second);
+    it = applied.erase(it);
+  }
 }
 
 void forget_device_rules(PPDOptions *record) {

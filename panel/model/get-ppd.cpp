@@ -496,6 +496,11 @@ TELV_EXPORT char *GetDataPPDOption(KelpanData *store, int id) {
       return MakePBindCoverMediaBrandChar(r);
     case 1123:
       return MakeFormListChar(r);
+    case 1120:
+      return int_text(GetOffsetNumConflict(store));
+    case 1121:
+    case 1122:
+      return MakeEnableInsertPosPaperSource(store, id == 1122 ? 1 : 0);
     case 1007:
       if (r->summary_flag & 1) return nullptr;
       return length_text(r, r->gutter_value, r->gutter_value_d);
@@ -553,8 +558,6 @@ TELV_EXPORT char *GetDataPPDOption(KelpanData *store, int id) {
   if (const char *name = ui_value_of_id(id)) return ToChar(GetUIValue(store, name));
   if (id == 1072 || id == 1073 || id == 1074 || (id >= 1116 && id <= 1119)) return fax_field(r, id);
   if (const char *t = text_field(r, id)) return dup_text(t);
-  // Media brands (1049 ...), insert paper sources (1121, 1122), the offset
-  // conflict (1120) and the form list (1123) are read by their own modules.
   return choice_list_of_id(r, id);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "panel/model/model-private.h"
+#include "panel/model/rules-private.h"
 
 using namespace telv::panel;
 
@@ -367,14 +368,14 @@ TELV_EXPORT char *MakePBindCoverMediaBrandChar(PPDOptions *r) {
   return current_text(r, &MediaBrand::current_cover);
 }
 
+// The elementary step of the interleaf rule: while the rule holds, adds
+// `delta` to the count of (QXInterleafSheet, True). The model itself keeps
+// this rule's mark with the other built-in device rules, which apply it
+// once while it holds and withdraw it once when it stops holding, so that
+// nested changes of the brand, the media type and the select-by mode can
+// never apply it twice.
 TELV_EXPORT void ChkMediaBrandInterleafSheet(KelpanData *store, int delta) {
-  MediaBrand *m = brands_of(store);
-  if (!m || !m->current_brand || m->current_brand->shape != kInsertShape) return;
-  if (!is(FindCurrOpt(store->ppd_opt->items_list, "QXSelectBy"), "PaperType")) return;
-  UIOptionList *o = FindOptionList(store->ppd_opt->items_list, "QXInterleafSheet", "True");
-  if (!o) return;
-  o->disable += delta;
-  AddUpdateOption(store, "QXInterleafSheet");
+  if (media_brand_interleaf_holds(store)) MarkDisableOpt(store, "QXInterleafSheet", "True", delta);
 }
 
 TELV_EXPORT void UpdateMediaBrand(KelpanData *store, const char *text) {
@@ -382,7 +383,6 @@ TELV_EXPORT void UpdateMediaBrand(KelpanData *store, const char *text) {
   if (!m || !text) return;
   MediaBrandItem wanted{};
   if (ConvertMediaBrandStrToStruct(text, &wanted) != 0) return;
-  ChkMediaBrandInterleafSheet(store, -1);
   bool found = false;
   MediaBrandItem *b = pick(m, wanted, m->default_brand, &found);
   std::free(wanted.name);
@@ -390,7 +390,8 @@ TELV_EXPORT void UpdateMediaBrand(KelpanData *store, const char *text) {
     m->current_brand = b;
     select_for(store, "MediaType", b);
   }
-  ChkMediaBrandInterleafSheet(store, +1);
+  // The interleaf rule follows the new brand.
+  refresh_device_rules(store);
 }
 
 TELV_EXPORT void UpdateInsertMediaBrand(KelpanData *store, const char *text) {
@@ -412,7 +413,6 @@ TELV_EXPORT void UpdateMediaBrandWithCurrMediaType(KelpanData *store, int mode) 
   if (!m) return;
   UIOptionList *c = FindCurrOption(store->ppd_opt->items_list, "MediaType");
   if (!c || (mode == 1 && c->disable != 0)) return;
-  ChkMediaBrandInterleafSheet(store, -1);
   MediaBrandItem *b = m->default_brand;
   for (MediaBrandItem *x = m->brand_list; x; x = x->next) {
     if (is(x->name, c->key)) {
@@ -421,7 +421,7 @@ TELV_EXPORT void UpdateMediaBrandWithCurrMediaType(KelpanData *store, int mode) 
     }
   }
   m->current_brand = b;
-  ChkMediaBrandInterleafSheet(store, +1);
+  refresh_device_rules(store);
 }
 
 TELV_EXPORT void FreeMediaBrandList(PPDOptions *record, int device_only) {
@@ -503,10 +503,39 @@ TELV_EXPORT int RemakeMediaBrandList(PPDOptions *record, const char *text) {
 
 TELV_EXPORT int UpdateMediaBrandList(KelpanData *store, const char *text) {
   if (!brands_of(store)) return 1;
-  ChkMediaBrandInterleafSheet(store, -1);
   int result = RemakeMediaBrandList(store->ppd_opt, text);
-  ChkMediaBrandInterleafSheet(store, +1);
+  refresh_device_rules(store);
   return result;
 }
 
 }  // extern "C"
+
+namespace telv::panel {
+
+bool media_brand_interleaf_holds(KelpanData *store) {
+  MediaBrand *m = brands_of(store);
+  return m && m->current_brand && m->current_brand->shape == kInsertShape &&
+         is(FindCurrOpt(store->ppd_opt->items_list, "QXSelectBy"), "PaperType");
+}
+
+char *media_brand_conflict_list(KelpanData *store, const char *key) {
+  MediaBrand *m = brands_of(store);
+  if (!m) return nullptr;
+  PPDOptions *r = store->ppd_opt;
+  std::string out;
+  for (MediaBrandItem *b = m->brand_list; b; b = b->next) {
+    // A device brand stands for the choice it maps to (none: 0), a PPD
+    // brand for the choice of its name.
+    const char *choice = b->name;
+    if (device_brand(b)) {
+      UIOptionList *c = GetMediaBrandMediaType(r, key, b);
+      choice = c ? c->key : nullptr;
+    }
+    int n = choice ? device_option_count(r->items_list, key, choice) : 0;
+    if (!out.empty()) out += ",";
+    out += std::string(b->name ? b->name : "") + "<" + std::to_string(n) + ">";
+  }
+  return dup_text(out);
+}
+
+}  // namespace telv::panel

@@ -12,6 +12,11 @@ namespace telv::panel {
 // applied once, every other rule none. Idempotent; reports changed keys.
 void refresh_device_rules(KelpanData *store);
 
+// Withdraws every applied device-rule mark on a choice of `key` (in the
+// options and in the profile items), before those choices are replaced;
+// the next refresh applies the marks to the choices then present.
+void withdraw_device_rules_on(KelpanData *store, const char *key);
+
 // Forgets the applied device-rule marks (after every count was cleared).
 void forget_device_rules(PPDOptions *record);
 
@@ -31,6 +36,23 @@ void select_if_exists(KelpanData *store, const char *key, const char *choice);
 
 // Sets one device-information value (IDs above 1000) from text.
 void set_device_value(KelpanData *store, int id, const char *value);
+
+// Makes `choice` (nullptr: none) the item's current choice without moving
+// anything else: the old choice's contributions are withdrawn and the new
+// one's applied, so every count stays that of the current choices.
+void set_current_quietly(KelpanData *store, UIItemsList *item, UIOptionList *choice);
+
+// The part of the count of (key, choice) that the current choices of the
+// installed equipment and device capabilities cause.
+int device_option_count(UIItemsList *items, const char *key, const char *choice);
+
+// True when the interleaf rule of the media brands holds: the current main
+// brand is an insert-shaped brand and paper is selected by type.
+bool media_brand_interleaf_holds(KelpanData *store);
+
+// The media brand conflict list of `key` (every brand's name with the
+// device count of the choice it stands for), or nullptr without brands.
+char *media_brand_conflict_list(KelpanData *store, const char *key);
 
 }  // namespace telv::panel
 

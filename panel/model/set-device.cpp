@@ -1,6 +1,7 @@
 // Setting device-information values by ID: integers, lengths, texts of the
-// job account record, the fax record and the job note buffer, and the
-// select-by mode. Values come from the dialog as text; a number that does
+// job account record, the fax record and the job note buffer, the
+// select-by mode, and what the device reports (media brands, profiles and
+// overlay forms). Values come from the dialog as text; a number that does
 // not parse, does not fit or is not finite is refused and the value stays.
 #include <charconv>
 #include <cmath>
@@ -313,15 +314,70 @@ bool set_number_value(KelpanData *store, int id, const char *value) {
   return false;
 }
 
+// Values the device reports: media brands, colour profiles and matching
+// methods, and the overlay forms. `absent_too` marks the IDs for which an
+// absent value means "the device reports none" (device brands or device
+// profiles are removed).
+struct DeviceReport {
+  int id;
+  bool absent_too;
+  void (*set)(KelpanData *store, int id, const char *value);
+};
+
+// The PPD ID whose item a device profile list fills.
+int profile_item_id(int id) {
+  switch (id) {
+    case 1060:
+      return 51;
+    case 1061:
+      return 54;
+    case 1062:
+      return 56;
+    case 1097:
+      return 221;
+    default:
+      return 223;  // 1098
+  }
+}
+
+void set_profiles(KelpanData *store, int id, const char *value) {
+  UpdateDeviceProfileList(store, IDtoPPDOption(profile_item_id(id) - 1), value);
+}
+
+const DeviceReport kDeviceReports[] = {
+    {1049, true, [](KelpanData *s, int, const char *v) { UpdateMediaBrandList(s, v); }},
+    {1050, false, [](KelpanData *s, int, const char *v) { UpdateMediaBrand(s, v); }},
+    {1054, false, [](KelpanData *s, int, const char *v) { UpdateInsertMediaBrand(s, v); }},
+    {1057, false, [](KelpanData *s, int, const char *v) { UpdateInterleafMediaBrand(s, v); }},
+    {1092, false, [](KelpanData *s, int, const char *v) { UpdatePBindCoverMediaBrand(s, v); }},
+    {1059, false, [](KelpanData *s, int, const char *v) { UpdateMonitorProfileList(s, v); }},
+    {1060, true, set_profiles},
+    {1061, true, set_profiles},
+    {1062, true, set_profiles},
+    {1097, true, set_profiles},
+    {1098, true, set_profiles},
+    {1129, false, [](KelpanData *s, int, const char *v) { UpdateMatchingMethodList(s, v); }},
+    {1123, false, [](KelpanData *s, int, const char *v) { UpdateFormList(s, v); }},
+};
+
+bool set_device_report(KelpanData *store, int id, const char *value) {
+  for (const DeviceReport &r : kDeviceReports) {
+    if (r.id != id) continue;
+    if (value || r.absent_too) r.set(store, id, value);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace telv::panel {
 
 void set_device_value(KelpanData *store, int id, const char *value) {
+  if (set_device_report(store, id, value)) return;
   if (set_text_value(store, id, value) || !value) return;
   if (set_account_number(store, id, value) || set_number_value(store, id, value)) return;
   if (id == 1002) set_select_by(store, value);
-  // Media brands, profiles and forms are set by their own modules.
 }
 
 }  // namespace telv::panel

@@ -293,6 +293,23 @@ void set_page_size(KelpanData *store, const char *value) {
 void set_media_type(KelpanData *store, const char *value) {
   select(store, "MediaType", value);
   report(store, "QXOHPPrintMode");
+  // The current main brand follows the media type.
+  UpdateMediaBrandWithCurrMediaType(store, 0);
+}
+
+// The perfect-binding papers: a custom size within the paper's limits, or a
+// named size.
+void set_bind_paper(KelpanData *store, int id, const char *value) {
+  UpdateBindCover(store, IDtoPPDOption(id - 1), value);
+}
+void set_bind_cover(KelpanData *store, const char *value) {
+  set_bind_paper(store, 137, value);
+}
+void set_bind_finishing(KelpanData *store, const char *value) {
+  set_bind_paper(store, 138, value);
+}
+void set_bind_main(KelpanData *store, const char *value) {
+  set_bind_paper(store, 139, value);
 }
 
 void set_output_bin(KelpanData *store, const char *value) {
@@ -311,10 +328,11 @@ struct Setter {
   void (*set)(KelpanData *store, const char *value);
 };
 const Setter kSetters[] = {
-    {1, set_page_size},   {2, set_media_type},    {4, set_output_bin},    {5, set_duplex},
-    {6, set_booklet},     {7, set_bind_edge},     {9, set_collate},       {14, set_punch},
-    {17, set_color_mode}, {49, set_pure_black},   {161, set_spec_id},     {207, set_saddle},
-    {251, set_fold},      {252, set_print_style}, {253, set_fold_detail},
+    {1, set_page_size},     {2, set_media_type},       {4, set_output_bin},  {5, set_duplex},
+    {6, set_booklet},       {7, set_bind_edge},        {9, set_collate},     {14, set_punch},
+    {17, set_color_mode},   {49, set_pure_black},      {161, set_spec_id},   {207, set_saddle},
+    {137, set_bind_cover},  {138, set_bind_finishing}, {139, set_bind_main}, {251, set_fold},
+    {252, set_print_style}, {253, set_fold_detail},
 };
 
 bool in_list(int id, std::initializer_list<int> ids) {
@@ -406,13 +424,23 @@ TELV_EXPORT void ChkStapleLocation(KelpanData *store, UIItemsList *) {
 
 TELV_EXPORT int UpdatePageSize(KelpanData *store, const char *value) {
   if (!store || !store->ppd_opt) return 0;
+  // A custom size ("Custom.<width>x<height>") selects the choice "Custom".
+  std::string choice = value ? value : "";
+  bool custom = value && std::strstr(value, "Custom");
+  if (custom && choice.find('.') != std::string::npos) choice.erase(choice.find('.'));
   // The rebuild touches every count; the change list names only the items
   // whose current choice or counts differ afterwards, so the dialog
   // refreshes just those.
   std::vector<ItemState> before = item_states(store);
   int collecting = store->update;
   store->update = 0;
-  change_page_size(store, value);
+  // The same custom size again changes nothing. "Custom" without a size
+  // (or with one that does not read) selects the custom size stored.
+  if (SetCustomSize(store, value) == 1) {
+    store->update = collecting;
+    return 1;
+  }
+  change_page_size(store, value ? choice.c_str() : nullptr);
   store->update = collecting;
   std::vector<ItemState> after = item_states(store);
   // PageSize itself is reported by the caller, after the items it moved.

@@ -196,8 +196,9 @@ TELV_EXPORT void CheckJobAccount(KelpanData *store) {
   if (!store || !store->ppd_opt || !store->ppd_opt->job_account || !store->curr_printer) return;
   JobAccount *a = store->ppd_opt->job_account;
   // The user is the one the process runs as; the environment is not asked.
-  // The superuser has no account file of its own here.
-  std::string user = getuid() == 0 ? "" : current_user_name();
+  // The superuser reads its own file (root.conf), as the job module does for
+  // a job that root submits.
+  std::string user = current_user_name();
   const char *u = user.empty() ? nullptr : user.c_str();
   constexpr int kSize = 128;
   char id[kSize] = "", pw[kSize] = "", auth_id[kSize] = "", auth_pw[kSize] = "", sec_id[kSize] = "",

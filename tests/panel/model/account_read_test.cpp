@@ -1,5 +1,7 @@
 // Reading the account files: a queue's status and a user's credentials.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "model-fixture.h"
 #include "panel/uictltelvr.h"
 
 namespace {
@@ -16,11 +19,24 @@ namespace fs = std::filesystem;
 
 class AccountFiles : public ::testing::Test {
  protected:
+  // The tests of this fixture share the account directory (a build
+  // setting) and may run as parallel processes: each holds a lock on a
+  // file beside the directory while it uses it.
   void SetUp() override {
+    lock_ = open(TEST_ACCOUNT_DIR ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock_, 0);
+    ASSERT_EQ(flock(lock_, LOCK_EX), 0);
+    empty_directory();
+  }
+  void TearDown() override {
+    fs::remove_all(TEST_ACCOUNT_DIR);
+    if (lock_ >= 0) close(lock_);
+  }
+  static void empty_directory() {
     fs::remove_all(TEST_ACCOUNT_DIR);
     fs::create_directories(TEST_ACCOUNT_DIR);
   }
-  void TearDown() override { fs::remove_all(TEST_ACCOUNT_DIR); }
+  int lock_ = -1;
   static void write(const std::string &name, const std::string &content) {
     std::ofstream(std::string(TEST_ACCOUNT_DIR) + "/" + name, std::ios::binary) << content;
   }
@@ -76,6 +92,63 @@ TEST_F(AccountFiles, SymbolicLinksAreNotFollowed) {
   char id[16] = "";
   EXPECT_EQ(get_account_conf("Q", "link", id, nullptr, nullptr, nullptr, nullptr, nullptr, 16), 0);
   EXPECT_EQ(get_account_conf("Q", "real", id, nullptr, nullptr, nullptr, nullptr, nullptr, 16), 1);
+}
+
+// The panel trusts the files the job module trusts: a status file only
+// root can change, a user file only root or that user can change, in a
+// directory where nobody else can replace them.
+TEST_F(AccountFiles, FilesOthersCouldChangeAreNotRead) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const std::string dir = TEST_ACCOUNT_DIR;
+  struct Case {
+    const char *what;
+    const char *file;  // "status" or a user's file
+    mode_t mode;
+    uid_t owner;
+    mode_t dir_mode;
+    int expected;
+  } cases[] = {
+      {"status of root", "status", 0644, 0, 0755, 1},
+      {"status others may write", "status", 0646, 0, 0755, 0},
+      {"status of another user", "status", 0644, 65534, 0755, 0},
+      {"user file of root", "nobody.conf", 0644, 0, 0755, 1},
+      {"user file of its user", "nobody.conf", 0644, 65534, 0755, 1},
+      {"user file of another user", "root.conf", 0644, 65534, 0755, 0},
+      {"user file its group may write", "nobody.conf", 0664, 0, 0755, 0},
+      {"directory others may write", "nobody.conf", 0644, 0, 0777, 0},
+      {"shared sticky directory", "nobody.conf", 0644, 0, 01777, 1},
+  };
+  for (const Case &c : cases) {
+    empty_directory();
+    std::string name = c.file;
+    write(name, name == "status" ? "<Q>ON</Q>\n" : "<Q>\nid=1\n</Q>\n");
+    std::string path = dir + "/" + name;
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    ASSERT_EQ(chown(path.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.dir_mode), 0);
+    char id[16] = "";
+    int got = name == "status" ? check_account_status("Q")
+                               : get_account_conf("Q", name.substr(0, name.size() - 5).c_str(), id,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr, 16);
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+// Root's panel shows root's own credentials, the ones a job that root
+// submits is printed with.
+TEST_F(AccountFiles, RootReadsItsOwnFile) {
+  if (getuid() != 0) GTEST_SKIP() << "runs as root only";
+  write("status", "<Q>ON</Q>\n");
+  write("root.conf", "<Q>\nid=4711\npassword=42\n</Q>\n");
+  telv::panel::test::Model m("*PPD-Adobe: \"4.3\"\n*%QXOverlay: True\n");
+  ASSERT_NE(m.ppd()->job_account, nullptr);
+  m.store()->curr_printer = telv::panel::dup_text("Q");
+  CheckJobAccount(m.store());
+  EXPECT_EQ(m.ppd()->job_account->show_account, 1);
+  EXPECT_STREQ(m.ppd()->job_account->id, "4711");
+  EXPECT_STREQ(m.ppd()->job_account->passwd, "42");
+  std::free(m.store()->curr_printer);
+  m.store()->curr_printer = nullptr;
 }
 
 }  // namespace

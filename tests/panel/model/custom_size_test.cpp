@@ -17,11 +17,18 @@ const char *const kPpd = R"(*PPD-Adobe: "4.3"
 *DefaultPageSize: A4
 *PageSize A4/A4: ""
 *PageSize A3/A3: ""
+*PageSize Custom/Custom: ""
 *CloseUI: *PageSize
+*OpenUI *QXPBindCoversheet/Cover: PickOne
+*DefaultQXPBindCoversheet: A3
+*QXPBindCoversheet A3/A3: ""
+*QXPBindCoversheet Custom/Custom: ""
+*CloseUI: *QXPBindCoversheet
 *OpenUI *QXPBindMainPaper/Main Paper: PickOne
 *DefaultQXPBindMainPaper: A4
 *QXPBindMainPaper A4/A4: ""
 *QXPBindMainPaper A3/A3: ""
+*QXPBindMainPaper Custom/Custom: ""
 *CloseUI: *QXPBindMainPaper
 *CustomPageSize True: "pop pop pop pop pop"
 *ParamCustomPageSize Width: 1 points 216 864
@@ -128,6 +135,52 @@ TEST(CustomSize, BindingPaperOutsideItsLimitsFallsBackToTheDefault) {
   UpdateBindCover(m.store(), "QXPBindMainPaper", "Custom.500x800");
   UpdateBindCover(m.store(), "QXPBindMainPaper", "A3");
   EXPECT_EQ(ui(m, "QXBindMainPaperWidth"), "0.0");
+}
+
+// The paper size set by its ID: a custom size selects "Custom" and stores
+// the size; the same size again changes nothing and reports nothing.
+TEST(CustomSize, PageSizeByIdStoresTheSizeAndIgnoresTheSameSize) {
+  Model m(kPpd);
+  const std::string page_size = std::to_string(ID_PAGESIZE);
+  struct Step {
+    const char *value;
+    bool reported;
+    const char *choice, *width, *height;
+  } steps[] = {
+      {"Custom.500x700", true, "Custom", "500.000", "700.000"},
+      {"Custom.500.0x700.0", false, "Custom", "500.000", "700.000"},
+      {"Custom.500x900", true, "Custom", "500.000", "900.000"},
+      {"A3", true, "A3", "0.0", "0.0"},
+      {"Custom.500x900", true, "Custom", "500.000", "900.000"},
+  };
+  for (const Step &s : steps) {
+    std::string changed = m.set(ID_PAGESIZE, s.value);
+    EXPECT_EQ(changed.find(page_size) != std::string::npos, s.reported)
+        << s.value << ": " << changed;
+    EXPECT_STREQ(FindCurrOpt(m.items(), "PageSize"), s.choice) << s.value;
+    EXPECT_EQ(ui(m, "QXPaperWidth"), s.width) << s.value;
+    EXPECT_EQ(ui(m, "QXPaperHeight"), s.height) << s.value;
+  }
+}
+
+// The binding papers set by their IDs, each within its own limits.
+TEST(CustomSize, BindingPapersByIdUseTheirOwnLimits) {
+  struct Case {
+    int id;
+    const char *item, *value, *choice, *width_name, *width;
+  } cases[] = {
+      {139, "QXPBindMainPaper", "Custom.500x800", "Custom", "QXBindMainPaperWidth", "500.000"},
+      {139, "QXPBindMainPaper", "Custom.500x1100", "A4", "QXBindMainPaperWidth", "0.0"},
+      // The cover has no limits of its own.
+      {137, "QXPBindCoversheet", "Custom.300x1100", "Custom", "QXBindCoverPaperWidth", "300.000"},
+  };
+  for (const Case &c : cases) {
+    Model m(kPpd);
+    UpdatePPDData(m.store(), c.item, "A3");
+    m.set(c.id, c.value);
+    EXPECT_STREQ(FindCurrOpt(m.items(), c.item), c.choice) << c.id << " " << c.value;
+    EXPECT_EQ(ui(m, c.width_name), c.width) << c.id << " " << c.value;
+  }
 }
 
 }  // namespace

@@ -101,4 +101,52 @@ TEST(DeviceProfiles, MonitorListReachesAllFourItems) {
             (std::vector<std::string>{"Default", "P"}));
 }
 
+// When the current reported profile goes away the item returns to its
+// default without moving anything else: the default's constraints are
+// counted, but other items stay on what the user chose.
+TEST(DeviceProfiles, LostProfileReturnsToTheDefaultWithoutMovingOthers) {
+  Model m(kPpd);
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", "A"), 0);
+  UpdatePPDData(m.store(), "QXMonitorProfile", "A");
+  UpdatePPDData(m.store(), "QXColorMode", "mono");
+  ASSERT_STREQ(current(m, "QXColorMode"), "mono");
+  ASSERT_EQ(UpdateDeviceProfileList(m.store(), "QXMonitorProfile", "B"), 0);
+  EXPECT_STREQ(current(m, "QXMonitorProfile"), "Default");
+  EXPECT_EQ(GetDisableOpt(m.items(), "QXColorMode", "mono"), 1);
+  EXPECT_STREQ(current(m, "QXColorMode"), "mono");
+}
+
+// The profile IDs reach their items through kelpanSetData; the five single
+// lists also take an absent value (the reported profiles are removed).
+TEST(DeviceProfiles, ProfileIdsReachTheirItems) {
+  const std::string ppd = std::string(kPpd) + R"(*OpenUI *QXOutputProfile/Output: PickOne
+*DefaultQXOutputProfile: Default
+*QXOutputProfile Default/Default: ""
+*CloseUI: *QXOutputProfile
+*OpenUI *QXCMYKInputLightClrSpace/CMYK Light: PickOne
+*DefaultQXCMYKInputLightClrSpace: Default
+*QXCMYKInputLightClrSpace Default/Default: ""
+*CloseUI: *QXCMYKInputLightClrSpace
+)";
+  struct Case {
+    int id;
+    const char *value;
+    const char *item;
+    std::vector<std::string> choices;
+  } cases[] = {
+      {1059, "M", "QXImageMonitorProfile", {"Default", "M"}},
+      {1059, nullptr, "QXImageMonitorProfile", {"Default", "M"}},
+      {1062, "O1,O2", "QXOutputProfile", {"Default", "O1", "O2"}},
+      {1062, nullptr, "QXOutputProfile", {"Default"}},
+      {1098, "L", "QXCMYKInputLightClrSpace", {"Default", "L"}},
+      {1098, nullptr, "QXCMYKInputLightClrSpace", {"Default"}},
+  };
+  Model m(ppd);
+  for (const Case &c : cases) {
+    m.set(c.id, c.value);
+    EXPECT_EQ(choices(m.items(), c.item), c.choices)
+        << c.id << " = " << (c.value ? c.value : "(absent)");
+  }
+}
+
 }  // namespace

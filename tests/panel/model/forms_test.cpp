@@ -71,4 +71,29 @@ TEST(Forms, WithoutAJobAccountRecordNothingIsKept) {
   EXPECT_EQ(form_list(m), "(absent)");
 }
 
+// The form list set and read by its ID, as the dialog does when the
+// device reports the forms; an absent value keeps the list.
+TEST(Forms, ListByIdFollowsTheChosenForm) {
+  Model m(kPpd);
+  m.set(1067, "2");
+  m.set(1123, "HANDLE:2,NAME:B,DATE:e,COLOR:f");
+  UpdatePPDData(m.store(), "QXOverlay", "UseOverlay");
+  struct Step {
+    const char *list;
+    const char *shown;
+    const char *overlay;
+  } steps[] = {
+      {"HANDLE:2,NAME:B,DATE:e,COLOR:f,HANDLE:4,NAME:D,DATE:g,COLOR:h",
+       "HANDLE:2,NAME:B,DATE:e,COLOR:f<0>,HANDLE:4,NAME:D,DATE:g,COLOR:h<0>", "UseOverlay"},
+      {nullptr, "HANDLE:2,NAME:B,DATE:e,COLOR:f<0>,HANDLE:4,NAME:D,DATE:g,COLOR:h<0>",
+       "UseOverlay"},
+      {"HANDLE:4,NAME:D,DATE:g,COLOR:h", "HANDLE:4,NAME:D,DATE:g,COLOR:h<0>", "NoUseOverlay"},
+  };
+  for (const Step &s : steps) {
+    m.set(1123, s.list);
+    EXPECT_EQ(m.get(1123), s.shown) << (s.list ? s.list : "(absent)");
+    EXPECT_STREQ(FindCurrOpt(m.items(), "QXOverlay"), s.overlay) << (s.list ? s.list : "(absent)");
+  }
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ const char *const kPpd = R"(*PPD-Adobe: "4.3"
 *QXInterleafSheet True/On: ""
 *QXInterleafSheet False/Off: ""
 *CloseUI: *QXInterleafSheet
+*UIConstraints: *QXSelectBy InputSlot *MediaType TAB
 *%QXMediaBrand: "ID:1,NAME:PlainPaper,WEIGHT:80,SURFACE:0,SHAPE:0,COLOR:0"
 *%QXMediaBrand: "ID:2,NAME:TAB,WEIGHT:160,SURFACE:0,SHAPE:2,COLOR:0"
 *%QXMediaBrand: "ID:3,NAME:Recycled,WEIGHT:75,SURFACE:0,SHAPE:0,COLOR:0"
@@ -181,6 +182,97 @@ TEST(MediaBrands, MediaTypeChangeMakesItsBrandCurrent) {
   UpdatePPDData(m.store(), "MediaType", "HEAVY1");
   UpdateMediaBrandWithCurrMediaType(m.store(), 0);
   EXPECT_EQ(m.ppd()->media_brand->current_brand->id, 1);
+}
+
+// The device-information IDs reach the brand operations through
+// kelpanSetData, and kelpanGetData shows the result.
+TEST(MediaBrands, SetterIdsReachTheBrands) {
+  Model m(kPpd);
+  const std::string tab = "ID:2,NAME:TAB,WEIGHT:160,SURFACE:0,SHAPE:2,COLOR:0";
+  struct Case {
+    int id;
+    const char *value;
+    int shown_id;
+    std::string shown;  // what kelpanGetData(shown_id) must contain
+    const char *media_type;
+    const char *interleaf_type;
+  } cases[] = {
+      {1049, kDevHeavy, 1049, "ID:65536,NAME:Dev Heavy", "PlainPaper", "PlainPaper"},
+      {1050, kDevHeavy, 1050, kDevHeavy, "HEAVY1", "PlainPaper"},
+      {1054, tab.c_str(), 1054, tab, "HEAVY1", "PlainPaper"},
+      {1057, kDevHeavy, 1057, kDevHeavy, "HEAVY1", "HEAVY1"},
+      // No device brands any more: the main brand falls back to the default
+      // (the media type stays as it was chosen).
+      {1049, nullptr, 1050, "ID:1,NAME:PlainPaper", "HEAVY1", "HEAVY1"},
+      // A brand text that does not parse changes nothing.
+      {1050, "ID:2,NAME", 1050, "ID:1,NAME:PlainPaper", "HEAVY1", "HEAVY1"},
+  };
+  for (const Case &c : cases) {
+    m.set(c.id, c.value);
+    std::string what = std::to_string(c.id) + " = " + (c.value ? c.value : "(absent)");
+    EXPECT_NE(m.get(c.shown_id).find(c.shown), std::string::npos) << what;
+    EXPECT_STREQ(FindCurrOpt(m.items(), "MediaType"), c.media_type) << what;
+    EXPECT_STREQ(FindCurrOpt(m.items(), "QXInterleafMediaType"), c.interleaf_type) << what;
+  }
+  EXPECT_EQ(m.get(1049).find("65536"), std::string::npos);
+}
+
+// The main brand follows the media type: when it is set by its ID, and when
+// a constraint moves it off a choice that became unavailable.
+TEST(MediaBrands, BrandFollowsTheMediaTypeSetOrMoved) {
+  Model m(kPpd);
+  auto interleaf_disabled = [&] { return GetDisableOpt(m.items(), "QXInterleafSheet", "True"); };
+  m.set(2, "TAB");
+  EXPECT_EQ(m.ppd()->media_brand->current_brand->id, 2);
+  EXPECT_EQ(interleaf_disabled(), 1);
+  // Selecting by source rules out TAB: the media type goes back to its
+  // default, the brand with it, and the interleaf rule is withdrawn.
+  UpdatePPDData(m.store(), "QXSelectBy", "InputSlot");
+  ASSERT_STREQ(FindCurrOpt(m.items(), "MediaType"), "PlainPaper");
+  EXPECT_EQ(m.ppd()->media_brand->current_brand->id, 1);
+  EXPECT_EQ(interleaf_disabled(), 0);
+}
+
+// The elementary step of the interleaf rule goes through MarkDisableOpt:
+// it reports the item and never takes a count below 0.
+TEST(MediaBrands, InterleafStepReportsAndStaysAtZero) {
+  Model m(kPpd);
+  UpdateMediaBrand(m.store(), "ID:2,NAME:TAB,WEIGHT:160,SURFACE:0,SHAPE:2,COLOR:0");
+  ASSERT_EQ(GetDisableOpt(m.items(), "QXInterleafSheet", "True"), 1);
+  InitUpdateOption(m.store());
+  ChkMediaBrandInterleafSheet(m.store(), -1);
+  ChkMediaBrandInterleafSheet(m.store(), -1);
+  EXPECT_EQ(GetDisableOpt(m.items(), "QXInterleafSheet", "True"), 0);
+  // Only the first step changed a count; the change list names the item.
+  EXPECT_EQ(Model::take(ExitUpdateOption(m.store())), std::to_string(ToID("QXInterleafSheet")));
+}
+
+// The conflict lists name every brand with the part of its media type's
+// count that the installed equipment causes.
+TEST(MediaBrands, ConflictListsCountTheEquipmentPerBrand) {
+  Model m(std::string(kPpd) + R"(*OpenUI *QXSrcOption/Source Option: PickOne
+*DefaultQXSrcOption: None
+*QXSrcOption None/None: ""
+*QXSrcOption Deck/Deck: ""
+*CloseUI: *QXSrcOption
+*UIConstraints: *QXSrcOption None *MediaType HEAVY1
+*UIConstraints: *QXSrcOption None *QXInterleafMediaType HEAVY1
+*UIConstraints: *QXSelectBy PaperType *MediaType TAB
+)");
+  ASSERT_EQ(RemakeMediaBrandList(m.ppd(), (std::string(kDevHeavy) + "," + kDevTab).c_str()), 0);
+  auto conflicts = [&](int id) { return Model::take(kelpanGetDevOptionConflict(m.store(), id)); };
+  // TAB is disabled too, but not by equipment; Dev Tab maps to nothing.
+  const std::string main = "PlainPaper<0>,TAB<0>,Recycled<0>,Dev Heavy<1>,Dev Tab<0>";
+  EXPECT_EQ(conflicts(1049), main);
+  EXPECT_EQ(conflicts(1053), main);
+  EXPECT_EQ(conflicts(1056), main);
+  // Without a cover item nothing is caused by equipment; with the deck
+  // installed nothing is either.
+  const std::string none = "PlainPaper<0>,TAB<0>,Recycled<0>,Dev Heavy<0>,Dev Tab<0>";
+  EXPECT_EQ(conflicts(1091), none);
+  UpdatePPDData(m.store(), "QXSrcOption", "Deck");
+  EXPECT_EQ(conflicts(1049), none);
+  EXPECT_EQ(conflicts(1025), "(absent)");
 }
 
 }  // namespace

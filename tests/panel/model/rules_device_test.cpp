@@ -20,6 +20,7 @@ struct Act {
   std::string key;
   std::string value;
   int id = 0;
+  bool absent = false;  // set with no value at all
 };
 Act ui(const char *name, const char *value) {
   return {Act::Ui, name, value};
@@ -30,6 +31,12 @@ Act cups(int id, const char *value) {
 Act choose(const char *key, const char *choice) {
   return {Act::Choice, key, choice};
 }
+// A value the device reports (brands, profiles), set by its ID.
+Act device(int id, const char *value) {
+  return {Act::Cups, "", value ? value : "", id, value == nullptr};
+}
+const char *const kEnvelopeBrand = "ID:2,NAME:ENVELOPE,WEIGHT:90,SURFACE:0,SHAPE:2,COLOR:0";
+const char *const kPlainBrand = "ID:1,NAME:PLAIN,WEIGHT:80,SURFACE:0,SHAPE:0,COLOR:0";
 
 void run(KelpanData *store, const Act &a) {
   switch (a.kind) {
@@ -37,7 +44,7 @@ void run(KelpanData *store, const Act &a) {
       std::free(kelpanSetValue(store, a.key.c_str(), a.value.c_str()));
       break;
     case Act::Cups:
-      std::free(kelpanSetData(store, a.id, a.value.c_str()));
+      std::free(kelpanSetData(store, a.id, a.absent ? nullptr : a.value.c_str()));
       break;
     case Act::Choice:
       UpdatePPDDataForCancel(store, a.key.c_str(), a.value.c_str());
@@ -49,8 +56,10 @@ struct RuleCase {
   const char *name;
   int flag;
   std::vector<Act> setup;
-  std::map<std::string, int> counts;  // "Key/Choice" -> count after the set-up
-  std::vector<Act> release;           // after these every count above is 0
+  // "Key/Choice" -> count after the set-up; "profile:Key/Choice" names a
+  // choice of the device-reported profile items.
+  std::map<std::string, int> counts;
+  std::vector<Act> release;  // after these every count above is 0
 };
 
 const int kAll = 255;
@@ -170,7 +179,79 @@ const std::vector<RuleCase> kCases = {
      {cups(2006, "4"), choose("QXSelectBy", "PaperType"), choose("MediaType", "HEAVY2")},
      {{"QXStaple/True", 1}},
      {choose("MediaType", "PLAIN")}},
+    {"perceptual RGB matching disables every reported output profile",
+     kAll,
+     {device(1062, "P1,P2"), choose("QXRGBMatchingMethod", "Perceptual")},
+     {{"profile:QXOutputProfile/P1", 1},
+      {"profile:QXOutputProfile/P2", 1},
+      {"QXOutputProfile/P1", 0},
+      {"QXOutputProfile/Default", 0}},
+     {choose("QXRGBMatchingMethod", "Saturation")}},
+    {"the output profile group with its bit clear does nothing",
+     kAll & ~16,
+     {device(1062, "P1"), choose("QXRGBMatchingMethod", "Perceptual")},
+     {{"profile:QXOutputProfile/P1", 0}},
+     {}},
+    {"matching on the monitor disables the reported monitor profiles",
+     kAll,
+     {device(1059, "M1,M2"), choose("QXMatchingMode", "Monitor")},
+     {{"profile:QXMonitorProfile/M1", 1},
+      {"profile:QXMonitorProfile/M2", 1},
+      {"profile:QXImageMonitorProfile/M1", 1},
+      {"QXMonitorProfile/Off", 0}},
+     {choose("QXMatchingMode", "Printer")}},
+    {"the monitor profile group with its bit clear does nothing",
+     kAll & ~32,
+     {device(1059, "M1"), choose("QXMatchingMode", "Monitor")},
+     {{"profile:QXMonitorProfile/M1", 0}},
+     {}},
+    {"without reported profiles the profile groups and the line-text rule rest",
+     kAll,
+     {choose("QXRGBMatchingMethod", "Perceptual"), choose("QXMatchingMode", "Monitor"),
+      choose("QXOutputProfile", "Off")},
+     {{"QXOutputProfile/Off", 0}, {"QXMonitorProfile/Off", 0}, {"QXPrioritizeLineText/True", 0}},
+     {}},
+    {"a reported output profile disables line-text priority except False",
+     0,
+     {device(1062, "P1"), choose("QXOutputProfile", "P1")},
+     {{"QXPrioritizeLineText/True", 1},
+      {"QXPrioritizeLineText/Auto", 1},
+      {"QXPrioritizeLineText/False", 0}},
+     {choose("QXOutputProfile", "Default")}},
+    {"the line-text rule also follows the PPD's own output profiles",
+     0,
+     {device(1062, "P1"), choose("QXOutputProfile", "Off")},
+     {{"QXPrioritizeLineText/True", 1}, {"QXPrioritizeLineText/Auto", 1}},
+     {device(1062, nullptr), choose("QXOutputProfile", "Default")}},
+    {"an insert-shaped brand while selecting by type disables interleaf sheets",
+     0,
+     {choose("QXSelectBy", "PaperType"), device(1050, kEnvelopeBrand)},
+     {{"QXInterleafSheet/True", 1}, {"QXInterleafSheet/False", 0}},
+     {device(1050, kPlainBrand)}},
+    {"the brand rule ends with selection by source",
+     0,
+     {device(1050, kEnvelopeBrand), choose("QXSelectBy", "PaperType")},
+     {{"QXInterleafSheet/True", 1}},
+     {choose("QXSelectBy", "PaperSource")}},
+    {"the current brand follows a media type set by its ID",
+     0,
+     {choose("QXSelectBy", "PaperType"), device(2, "ENVELOPE")},
+     {{"QXInterleafSheet/True", 1}},
+     {device(2, "BOND")}},
 };
+
+// The count of "Key/Choice", or of "profile:Key/Choice" among the profile
+// items; -1 when there is no such choice.
+int count_named(KelpanData *store, std::string name) {
+  UIItemsList *items = store->ppd_opt->items_list;
+  if (name.rfind("profile:", 0) == 0) {
+    name.erase(0, 8);
+    items = store->ppd_opt->profile_items;
+  }
+  std::string key = name.substr(0, name.find('/'));
+  std::string opt = name.substr(name.find('/') + 1);
+  return GetDisableOpt(items, key.c_str(), opt.c_str());
+}
 
 class DeviceRules : public ::testing::TestWithParam<RuleCase> {};
 
@@ -182,18 +263,11 @@ TEST_P(DeviceRules, SetUpGivesTheCountsAndTheReleaseTakesThemBack) {
   ResetUIDisable(store.get());
   AllUpdatePPDData(store.get());
   for (const Act &a : c.setup) run(store.get(), a);
-  for (const auto &[choice, n] : c.counts) {
-    std::string key = choice.substr(0, choice.find('/'));
-    std::string opt = choice.substr(choice.find('/') + 1);
-    EXPECT_EQ(count_of(store.get(), key.c_str(), opt.c_str()), n) << choice;
-  }
+  for (const auto &[choice, n] : c.counts) EXPECT_EQ(count_named(store.get(), choice), n) << choice;
   if (c.release.empty()) return;
   for (const Act &a : c.release) run(store.get(), a);
-  for (const auto &[choice, n] : c.counts) {
-    std::string key = choice.substr(0, choice.find('/'));
-    std::string opt = choice.substr(choice.find('/') + 1);
-    EXPECT_EQ(count_of(store.get(), key.c_str(), opt.c_str()), 0) << choice << " after release";
-  }
+  for (const auto &[choice, n] : c.counts)
+    EXPECT_EQ(count_named(store.get(), choice), 0) << choice << " after release";
 }
 
 void PrintTo(const RuleCase &c, std::ostream *out) {
@@ -236,6 +310,22 @@ TEST(DeviceRules, DisablingTheCurrentChoiceMovesTheItem) {
   EXPECT_EQ(current(store.get(), "QXFrontPrintOn"), "Off");
   EXPECT_NE(changed, "");
   EXPECT_EQ(count_of(store.get(), "QXFrontPrintOn", "Front"), 1);
+}
+
+// A profile the device reports again keeps the marks of the rules on it:
+// the marks go with the replaced choices and come back on the new ones.
+TEST(DeviceRules, ProfilesReportedAgainKeepTheirMarks) {
+  Store store = load_store(fixture("device-rules.ppd"));
+  ASSERT_TRUE(store);
+  UpdatePPDData(store.get(), "QXRGBMatchingMethod", "Perceptual");
+  set(store.get(), 1062, "P1,P2");
+  ASSERT_EQ(count_named(store.get(), "profile:QXOutputProfile/P1"), 1);
+  set(store.get(), 1062, "P1,P3");
+  for (const char *p : {"profile:QXOutputProfile/P1", "profile:QXOutputProfile/P3"})
+    EXPECT_EQ(count_named(store.get(), p), 1) << p;
+  UpdatePPDData(store.get(), "QXRGBMatchingMethod", "Saturation");
+  for (const char *p : {"profile:QXOutputProfile/P1", "profile:QXOutputProfile/P3"})
+    EXPECT_EQ(count_named(store.get(), p), 0) << p;
 }
 
 }  // namespace

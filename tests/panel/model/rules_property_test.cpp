@@ -20,15 +20,18 @@ using namespace telv::panel::test;
 namespace {
 
 enum class Kind {
-  SetById,     // kelpanSetData with the item's ID (composite setters included)
-  Select,      // UpdatePPDData
-  Cancel,      // UpdatePPDDataForCancel
-  Priority,    // UpdatePPDData_Priority
-  ToDefault,   // UpdatePPDDataForDefault
-  Revert,      // a change without propagation and its reversal
-  Cups,        // kelpanSetData of a CUPS option the built-in rules watch
-  UIValue,     // kelpanSetValue
-  AllConflict  // SetDefaultOptIfAllOptConflict
+  SetById,      // kelpanSetData with the item's ID (composite setters included)
+  Select,       // UpdatePPDData
+  Cancel,       // UpdatePPDDataForCancel
+  Priority,     // UpdatePPDData_Priority
+  ToDefault,    // UpdatePPDDataForDefault
+  Revert,       // a change without propagation and its reversal
+  Cups,         // kelpanSetData of a CUPS option the built-in rules watch
+  UIValue,      // kelpanSetValue
+  AllConflict,  // SetDefaultOptIfAllOptConflict
+  Device,       // kelpanSetData of what the device reports (brands, profiles),
+                // done on the reference store too, whose choices it changes
+  Brand,        // kelpanSetData of a current brand or a custom paper size
 };
 
 struct Step {
@@ -39,8 +42,9 @@ struct Step {
 };
 
 std::string describe(const Step &s) {
-  static const char *const names[] = {"set-by-id", "select",   "cancel",   "priority",    "default",
-                                      "revert",    "cups-set", "ui-value", "all-conflict"};
+  static const char *const names[] = {"set-by-id",    "select",     "cancel",       "priority",
+                                      "default",      "revert",     "cups-set",     "ui-value",
+                                      "all-conflict", "device-set", "brand-or-size"};
   std::ostringstream out;
   out << names[static_cast<int>(s.kind)] << "(" << (s.id ? std::to_string(s.id) + " " : "") << s.key
       << (s.value.empty() ? "" : " = " + s.value) << ")";
@@ -55,6 +59,33 @@ const char *const kClasses[] = {"0", "1", "2", "3", "4", "9", "13", "14", "17", 
 const char *const kCopies[] = {"1", "3"};
 const char *const kNup[] = {"1 Page per Sheet", "2 Page per Sheet", "4 Page per Sheet"};
 const char *const kOrientations[] = {"3", "4", "5", "6"};
+// The key of a device step whose value is absent.
+const char *const kAbsent = "(absent)";
+
+// What the device may report: brand lists (with a device brand of each
+// shape), profile names, and the removal of both.
+const char *const kDeviceReports[][2] = {
+    {"1049", "ID:65536,NAME:Dev Tab,WEIGHT:120,SURFACE:0,SHAPE:2,COLOR:0"},
+    {"1049", "ID:65537,NAME:Dev Plain,WEIGHT:70,SURFACE:0,SHAPE:0,COLOR:0"},
+    {"1049", nullptr},
+    {"1059", "M1,M2"},
+    {"1059", "M2"},
+    {"1062", "P1,P2"},
+    {"1062", "P2"},
+    {"1062", nullptr},
+};
+// Current brands (one with fields that differ from the list's) and paper
+// sizes, custom ones among them.
+const char *const kBrandOrSize[][2] = {
+    {"1050", "ID:2,NAME:ENVELOPE,WEIGHT:90,SURFACE:0,SHAPE:2,COLOR:0"},
+    {"1050", "ID:1,NAME:PLAIN,WEIGHT:80,SURFACE:0,SHAPE:0,COLOR:0"},
+    {"1050", "ID:3,NAME:BOND,WEIGHT:1,SURFACE:0,SHAPE:0,COLOR:0"},
+    {"1050", "ID:65536,NAME:Dev Tab,WEIGHT:120,SURFACE:0,SHAPE:2,COLOR:0"},
+    {"1", "Custom.400x600"},
+    {"1", "Custom.600x1300"},
+    {"1", "Custom.400x600"},
+    {"1", "A4"},
+};
 const char *const kComposite[][2] = {
     {"207", "Fold + Trim"},
     {"207", "Saddle Stitch"},
@@ -91,7 +122,15 @@ class Generator {
     if (roll < 62) return {Kind::ToDefault, item.name, ""};
     if (roll < 70) return {Kind::Revert, item.name, choice};
     if (roll < 80) return cups_step();
-    if (roll < 92 && !ui_values_.empty()) return ui_step();
+    if (roll < 88 && !ui_values_.empty()) return ui_step();
+    if (roll < 91) {
+      const auto &d = kDeviceReports[pick(std::size(kDeviceReports))];
+      return {Kind::Device, d[1] ? "" : kAbsent, d[1] ? d[1] : "", std::atoi(d[0])};
+    }
+    if (roll < 94) {
+      const auto &b = kBrandOrSize[pick(std::size(kBrandOrSize))];
+      return {Kind::Brand, "", b[1], std::atoi(b[0])};
+    }
     if (roll < 97) {
       const auto &c = kComposite[pick(std::size(kComposite))];
       return {Kind::SetById, "", c[1], std::atoi(c[0])};
@@ -130,13 +169,20 @@ class Generator {
 };
 
 // Applies one step; for a revert step also checks that the counts came back.
-bool apply(KelpanData *store, const Step &s, std::string *why) {
+// A device report changes the choices themselves and is made on the
+// reference store as well.
+bool apply(KelpanData *store, KelpanData *reference, const Step &s, std::string *why) {
   const char *key = s.key.c_str();
   const char *value = s.value.c_str();
   switch (s.kind) {
     case Kind::SetById:
     case Kind::Cups:
+    case Kind::Brand:
       std::free(kelpanSetData(store, s.id, value));
+      break;
+    case Kind::Device:
+      for (KelpanData *st : {store, reference})
+        std::free(kelpanSetData(st, s.id, s.key == kAbsent ? nullptr : value));
       break;
     case Kind::Select:
       UpdatePPDData(store, key, value);
@@ -184,10 +230,23 @@ bool consistent(KelpanData *live, KelpanData *reference, std::string *why) {
   for (CupsOptVal *o = live->cups_opt->common->option; o; o = o->next)
     if (CupsOptVal *ro = GetCupsOptVal(reference->cups_opt->common->option, o->option))
       set_text(&ro->value, o->value);
+  // The current main brand, by its place in the (equal) brand lists.
+  if (MediaBrand *lm = live->ppd_opt->media_brand) {
+    MediaBrand *rm = r->media_brand;
+    rm->current_brand = nullptr;
+    for (MediaBrandItem *lb = lm->brand_list, *rb = rm->brand_list; lb && rb;
+         lb = lb->next, rb = rb->next)
+      if (lb == lm->current_brand) rm->current_brand = rb;
+  }
   ResetUIDisable(reference);
   AllUpdatePPDData(reference);
   auto got = counts(live);
   auto want = counts(reference);
+  // The choices of the device-reported profile items count too.
+  for (auto [store, out] : {std::pair{live, &got}, std::pair{reference, &want}})
+    for (UIItemsList *i = store->ppd_opt->profile_items; i; i = i->next)
+      for (UIOptionList *o = i->opt_lists; o; o = o->next)
+        (*out)[std::string("profile:") + i->name + "/" + o->key] = o->disable;
   for (const auto &[choice, n] : got) {
     if (n < 0) {
       *why = choice + " has the negative count " + std::to_string(n);
@@ -213,7 +272,8 @@ int replay(const std::string &path, const std::vector<Step> &steps, std::string 
   }
   if (!consistent(live.get(), reference.get(), why)) return 0;
   for (std::size_t k = 0; k < steps.size(); ++k)
-    if (!apply(live.get(), steps[k], why) || !consistent(live.get(), reference.get(), why))
+    if (!apply(live.get(), reference.get(), steps[k], why) ||
+        !consistent(live.get(), reference.get(), why))
       return static_cast<int>(k);
   return -1;
 }
@@ -268,7 +328,8 @@ TEST_P(CountInvariant, HoldsOverRandomChangeSequences) {
     std::vector<Step> steps;
     for (int k = 0; k < kSteps; ++k) {
       steps.push_back(gen.next());
-      if (apply(live.get(), steps.back(), &why) && consistent(live.get(), reference.get(), &why))
+      if (apply(live.get(), reference.get(), steps.back(), &why) &&
+          consistent(live.get(), reference.get(), &why))
         continue;
       std::vector<Step> shortest = shrink(path, steps);
       std::ostringstream seq;

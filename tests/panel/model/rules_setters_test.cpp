@@ -357,4 +357,35 @@ TEST(RuleFaults, LongMultiPunchKeywordIsCutToItsField) {
   EXPECT_EQ(current(store.get(), "QXMultiPunch"), "Off");
 }
 
+// The paper sources offered for inserted sheets (1121) and tab sheets
+// (1122): those no installed equipment rules out (a source disabled for
+// another reason stays offered), for tab sheets also not ruled out by tab
+// sheets; the default source comes first when it is offered.
+TEST(Setters, InsertSourcesLeaveOutWhatTheEquipmentRulesOut) {
+  struct Case {
+    const char *src_option;
+    const char *default_source;
+    int id;
+    const char *shown;
+  } cases[] = {
+      {"None", "Cas2", 1121, "Cas2:Auto,Cas1,Cas2"},
+      {"None", "Cas2", 1122, "Cas2:Auto,Cas2"},
+      {"Deck", "Cas2", 1121, "Cas2:Auto,Cas1,Cas2,Cas3"},
+      {"None", "Cas3", 1121, "Auto:Auto,Cas1,Cas2"},
+      {"Deck", "Cas1", 1122, "Auto:Auto,Cas2,Cas3"},
+  };
+  for (const Case &c : cases) {
+    Store store = load_store(fixture("insert-sources.ppd"));
+    ASSERT_TRUE(store);
+    UpdatePPDData(store.get(), "QXSrcOption", c.src_option);
+    UIItemsList *slot = FindItemsList(store->ppd_opt->items_list, "QXInsertInputSlot");
+    set_text(&slot->default_option, c.default_source);
+    EXPECT_EQ(take(kelpanGetData(store.get(), c.id)), c.shown)
+        << c.src_option << ", default " << c.default_source << ", " << c.id;
+  }
+  Store without = load_store(fixture("device-rules.ppd"));
+  ASSERT_TRUE(without);
+  EXPECT_EQ(MakeEnableInsertPosPaperSource(without.get(), 0), nullptr);
+}
+
 }  // namespace
