@@ -31,6 +31,7 @@ foreach(t tools_telvview_gs_compare_test tools_telvview_clipped_glyphs_test
       TELV_TEST_SAMPLE="${PROJECT_SOURCE_DIR}/data/samples/sample.ps"
       TELV_TEST_ATTRIBUTES="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/attributes.ps"
       TELV_TEST_CLIPPED_GLYPHS="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/clipped-glyphs.ps"
+      TELV_TEST_CLIPPED_GLYPHS_STAR="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/clipped-glyphs-star.ps"
       TELV_TEST_TELVDUMP="$<TARGET_FILE:telvdump>"
       TELV_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
       TELV_TEST_GS_PRELOAD="${TELV_TELVVIEW_GS_PRELOAD}")

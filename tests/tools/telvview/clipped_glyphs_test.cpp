@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "gs-render.h"
 #include "integration/run-program.h"
@@ -78,6 +79,43 @@ TEST_P(ClippedGlyphs, PrintEveryPixelGsDraws) {
            << "diff (differing pixels in red) are in " << dir;
   }
   fs::remove_all(dir);
+}
+
+// Pixels that are not white.
+size_t InkOf(const pagecompare::Page &page) {
+  size_t ink = 0;
+  for (uint32_t p : page.pixels) ink += p != 0xFFFFFF;
+  return ink;
+}
+
+// A job drawn smaller than its resolution (the main job's pictures: 600 dpi
+// drawn at 150): a glyph cut by a clip reaches the printer row by row, each
+// row a quarter of an output pixel high, and no row may vanish between the
+// sampled pixel centres. The glyphs cover about as many pixels as gs's own
+// drawing at the smaller resolution (rows that vanished left stripes and
+// took away about a quarter of the ink).
+TEST(ClippedGlyphsReduced, RowsOfAGlyphDoNotVanish) {
+  const std::string dir = std::string(TELV_TEST_OUT_DIR) + "/telvview-glyphs-reduced";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_NO_FATAL_FAILURE(
+      gsrender::RenderBothWays({TELV_TEST_CLIPPED_GLYPHS_STAR, "A4", 600, false}, 1, dir));
+  std::vector<std::string> gs = gsrender::GsArgs("png16m", dir + "/small-ref-%03d.png", 150);
+  gs.push_back(TELV_TEST_CLIPPED_GLYPHS_STAR);
+  RunResult r = RunProgram(gs, {}, "", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = RunProgram({TELV_TEST_TELVVIEW, dir + "/job.telv", "-r", "150", "--pages", "1", "-o",
+                  dir + "/small-%03d.png"},
+                 {}, "", true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  pagecompare::Page want, got;
+  ASSERT_TRUE(pagecompare::load_png(PageName(dir, "small-ref", 1), &want));
+  ASSERT_TRUE(pagecompare::load_png(PageName(dir, "small", 1), &got));
+  const size_t want_ink = InkOf(want), got_ink = InkOf(got);
+  ASSERT_GT(want_ink, 0u) << "gs drew nothing";
+  EXPECT_GE(got_ink, want_ink * 8 / 10) << "pages in " << dir;
+  EXPECT_LE(got_ink, want_ink * 14 / 10) << "pages in " << dir;
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, ClippedGlyphs, testing::ValuesIn(kCases),
