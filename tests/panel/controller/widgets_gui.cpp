@@ -211,6 +211,48 @@ TEST_F(WidgetsTest, BindingEdgeIsGreyedOutWhileDuplexIsOff) {
   }
 }
 
+// A combo and its "off" value: the pick, then the change elsewhere that turns
+// it off again. The store leaves the staple location's "None" out of the
+// entries (the collate setting switches stapling); the combo must still show
+// it as the current choice.
+struct OffChoiceCase {
+  const char *combo;
+  int id;
+  const char *picked, *off;
+  bool off_listed_after_pick;
+  std::function<void()> switch_off;
+};
+
+TEST_F(WidgetsTest, CombosShowTheCurrentChoiceAlsoWhenTheStoreLeavesItOut) {
+  const OffChoiceCase cases[] = {
+      {"StapleLocation_combo", GetModID("ID_STAPLELOCATION"), "TopLeft", "None", false,
+       // Collating without staples takes the staples away.
+       [] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W("Collate_checkbutton")), FALSE); }},
+      {"Booklet_combo", ID_BOOKLET, "True", "False", true,
+       // Two-sided printing ends the booklet.
+       [] { Pick("Duplex_combo", Shown(ID_DUPLEX, "True")); }},
+  };
+  for (const OffChoiceCase &c : cases) {
+    SCOPED_TRACE(c.combo);
+    ASSERT_EQ(Init(kColourQueue), 1);
+    ASSERT_EQ(Current(c.id), c.off);
+    EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off)) << "right after loading";
+    InDialog("MainDlg", [&] {
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off));
+      Pick(c.combo, Shown(c.id, c.picked));
+      EXPECT_EQ(Current(c.id), c.picked);
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.picked));
+      EXPECT_EQ(Lists(c.combo, Shown(c.id, c.off)), c.off_listed_after_pick);
+      c.switch_off();
+      EXPECT_EQ(Current(c.id), c.off);
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off));
+      Click("MainCancel_button");
+    });
+    EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off)) << "after Cancel";
+    CloseController();
+  }
+}
+
 // Toggles: the button, the state it is given, the option and the value.
 struct ToggleCase {
   const char *button;
