@@ -117,8 +117,23 @@ void OnPrintClicked(GtkWidget *, gpointer) {
 void OnSaveClicked(GtkWidget *, gpointer) {
   std::free(kelpanSetData(g_kelpan_data, 2502, "Save"));
 }
-void OnOpenDialogClicked(GtkWidget *, gpointer name) {
-  ShowDialog(static_cast<const char *>(name), 1);
+// A button's "clicked": the dialog it names, or the dialog of the first
+// condition whose option has the condition's value (compared exactly).
+void OnOpenDialogClicked(GtkWidget *, gpointer data) {
+  const DescSignal *sig = static_cast<const DescSignal *>(data);
+  if (sig->widget != nullptr) {
+    ShowDialog(sig->widget, 0);
+    return;
+  }
+  for (const DescCondition *c = sig->condition_list; c != nullptr; c = c->next) {
+    if (c->id == nullptr || c->value == nullptr || c->widget == nullptr) continue;
+    bool found = false;
+    std::string current = CurrentValue(GetModID(c->id), &found);
+    if (found && current == c->value) {
+      ShowDialog(c->widget, 0);
+      return;
+    }
+  }
 }
 
 bool Accepted(const char *dialog) {
@@ -250,8 +265,11 @@ void ConnectButtonSignal(GtkBuilder *, KelpanData *, DescWidget *widget) {
   if (widget == nullptr || widget->signal_list == nullptr) return;
   const DescSignal *sig = widget->signal_list;
   GtkWidget *button = BuilderWidget(widget->name);
-  if (button == nullptr || g_strcmp0(sig->name, "clicked") != 0 || sig->widget == nullptr) return;
-  g_signal_connect(button, "clicked", G_CALLBACK(OnOpenDialogClicked), sig->widget);
+  if (button == nullptr || g_strcmp0(sig->name, "clicked") != 0) return;
+  if (sig->widget == nullptr && sig->condition_list == nullptr) return;
+  // The signal record lives in the description, which outlives the widgets.
+  g_signal_connect(button, "clicked", G_CALLBACK(OnOpenDialogClicked),
+                   const_cast<DescSignal *>(sig));
 }
 
 }  // extern "C"

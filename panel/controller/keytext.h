@@ -30,11 +30,37 @@ TELV_EXPORT void FreeKeyTextList(KeyTextList *list);
 // when neither has it. The result is not owned by the caller.
 TELV_EXPORT const char *NameToTextByName(const char *key);
 
+// The display text of value `value` of option `id`: the finishing and
+// number-up options through their tables (the finishing ones follow the page
+// orientation), any other option when a loaded function shows it, through
+// the key "<keyword>_<value>". Null when there is none; not owned.
+TELV_EXPORT const char *NameToText(int id, const char *value);
+
+// The value of option `id` that `text` displays, or null; not owned (it
+// points into a table or the store's PPD model).
+TELV_EXPORT const char *TextToName(int id, const char *text);
+
 #ifdef __cplusplus
 }
 #endif
 
+#include <string>
+#include <vector>
+
 namespace telv::panel {
+
+// One row of a value table: an option value (a string literal) and the key
+// of its display text.
+struct KeyTextEntry {
+  const char *value;
+  std::string key;
+};
+
+// The staple-location, binding-edge and booklet tables for the current page
+// orientation.
+std::vector<KeyTextEntry> GetStapleLocationStrTextTbl();
+std::vector<KeyTextEntry> GetBindEdgeStrTextTbl();
+std::vector<KeyTextEntry> GetBookletStrTextTbl();
 
 // Parses one ".res" file; null when it is missing or not a key-text list.
 KeyTextList *LoadKeyTextList(const char *path);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "panel/controller/controller-private.h"
@@ -408,15 +410,26 @@ extern "C" {
 
 int GetModID(const char *name) {
   if (name == nullptr) return -1;
-  for (const IDInfo &row : g_IDs)
-    if (row.name != nullptr && std::strcmp(row.name, name) == 0) return row.id;
-  return -1;
+  // Every refresh turns names into IDs many times over: an index, built once
+  // from the constant table, in place of a walk over its 499 rows.
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (const IDInfo &row : g_IDs)
+      if (row.name != nullptr) m.emplace(row.name, row.id);  // the first row wins
+    return m;
+  }();
+  auto it = index.find(name);
+  return it != index.end() ? it->second : -1;
 }
 
 const char *GetModStringID(int id) {
-  for (const IDInfo &row : g_IDs)
-    if (row.id == id) return row.name;
-  return nullptr;
+  static const std::unordered_map<int, const char *> index = [] {
+    std::unordered_map<int, const char *> m;
+    for (const IDInfo &row : g_IDs) m.emplace(row.id, row.name);
+    return m;
+  }();
+  auto it = index.find(id);
+  return it != index.end() ? it->second : nullptr;
 }
 
 int FindKey(const DescKey *key, KelpanData *store) {

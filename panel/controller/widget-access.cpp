@@ -1,7 +1,9 @@
 // Small operations on builder widgets by name. Each does nothing when the
 // builder has no widget of that name or of the expected kind.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "panel/controller/controller-private.h"
 #include "panel/controller/widget-private.h"
@@ -25,21 +27,50 @@ GtkTextBuffer *BufferNamed(const char *name) {
   return w != nullptr && GTK_IS_TEXT_VIEW(w) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)) : nullptr;
 }
 
-// True when the combo's entries are exactly `texts`, in order.
-bool SameEntries(GtkComboBox *combo, GList *texts) {
+// The combo's entries, in order.
+std::vector<std::string> Entries(GtkComboBox *combo) {
+  std::vector<std::string> entries;
   GtkTreeModel *model = gtk_combo_box_get_model(combo);
   GtkTreeIter it;
-  bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &it);
-  for (GList *l = texts; l != nullptr; l = l->next) {
-    if (!more) return false;
+  for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &it); more;
+       more = gtk_tree_model_iter_next(model, &it)) {
     gchar *text = nullptr;
     gtk_tree_model_get(model, &it, 0, &text, -1);
-    bool same = g_strcmp0(text, static_cast<const char *>(l->data)) == 0;
+    entries.emplace_back(text != nullptr ? text : "");
     g_free(text);
-    if (!same) return false;
-    more = gtk_tree_model_iter_next(model, &it);
   }
-  return !more;
+  return entries;
+}
+
+// Turns the combo's entries into `texts` with as few row changes as it takes:
+// a constraint mostly takes away or gives back one or two choices, and every
+// changed row makes GTK redo the combo's menu item and size.
+void MergeEntries(GtkComboBoxText *combo, GList *texts) {
+  std::vector<std::string> rows = Entries(GTK_COMBO_BOX(combo));
+  std::vector<std::string> wanted;
+  for (GList *l = texts; l != nullptr; l = l->next)
+    wanted.emplace_back(static_cast<const char *>(l->data));
+  if (rows == wanted) return;
+  size_t row = 0;  // position in the combo, which changes as rows go and come
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    // Rows that no later wanted entry names are dropped.
+    while (row < rows.size() && rows[row] != wanted[i] &&
+           std::find(wanted.begin() + i, wanted.end(), rows[row]) == wanted.end()) {
+      gtk_combo_box_text_remove(combo, static_cast<int>(row));
+      rows.erase(rows.begin() + row);
+    }
+    if (row < rows.size() && rows[row] == wanted[i]) {
+      ++row;
+      continue;
+    }
+    gtk_combo_box_text_insert_text(combo, static_cast<int>(row), wanted[i].c_str());
+    rows.insert(rows.begin() + row, wanted[i]);
+    ++row;
+  }
+  while (rows.size() > row) {
+    gtk_combo_box_text_remove(combo, static_cast<int>(rows.size() - 1));
+    rows.pop_back();
+  }
 }
 
 }  // namespace
@@ -145,13 +176,7 @@ void SetGListToCombo(const char *name, GList *texts, const char *current) {
   for (GList *l = texts; l != nullptr; l = l->next, ++index)
     if (active < 0 && current != nullptr && std::strcmp(static_cast<char *>(l->data), current) == 0)
       active = index;
-  // A refresh mostly finds the same entries: rebuilding them would make GTK
-  // redo the combo's menu and size for nothing.
-  if (!SameEntries(GTK_COMBO_BOX(combo), texts)) {
-    gtk_combo_box_text_remove_all(combo);
-    for (GList *l = texts; l != nullptr; l = l->next)
-      gtk_combo_box_text_append_text(combo, static_cast<const char *>(l->data));
-  }
+  MergeEntries(combo, texts);
   if (active >= 0 && gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) != active)
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
 }

@@ -282,6 +282,14 @@ void GetOptToGList(int id, const char *combo_name) {
       start = end + 1;
     }
   }
+  // The store leaves some current choices out of the entries ("None" of the
+  // staple location and the booklet, which other options switch on and off;
+  // a current page size the constraints disable). The combo still shows the
+  // current choice as its active entry, so it stands first.
+  const bool emptied = texts.empty();
+  if (colon != nullptr && std::find(texts.begin(), texts.end(), current_text) == texts.end() &&
+      !current.empty())
+    texts.insert(texts.begin(), current_text);
   GList *list = nullptr;
   for (const std::string &t : texts) list = g_list_append(list, const_cast<char *>(t.c_str()));
   SetGListToCombo(combo_name, list, current_text.c_str());
@@ -292,7 +300,7 @@ void GetOptToGList(int id, const char *combo_name) {
   GtkWidget *combo = BuilderWidget(combo_name);
   if (combo == nullptr) return;
   static const char kEmptied[] = "telv-emptied";
-  if (texts.empty()) {
+  if (emptied) {
     gtk_widget_set_sensitive(combo, FALSE);
     g_object_set_data(G_OBJECT(combo), kEmptied, GINT_TO_POINTER(1));
   } else if (g_object_get_data(G_OBJECT(combo), kEmptied) != nullptr) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "panel/controller/controller-private.h"
+#include "panel/controller/keytext.h"
 #include "panel/controller/widget-private.h"
 #include "panel/controller/widgets.h"
 
@@ -109,25 +110,11 @@ DescProperty *FindProperty(DescProperty *list, const char *name) {
 }
 
 const char *ValueDisplayText(int id, const char *value) {
-  if (value == nullptr || PpdKeywordId(id) < 0) return nullptr;
-  GCharPtr keyword(kelpanIDtoKey(id));
-  if (!keyword) return nullptr;
-  std::string key = std::string(keyword.get()) + "_" + value;
-  return NameToTextByName(key.c_str());
+  return NameToText(id, value);
 }
 
 const char *DisplayTextValue(int id, const char *text) {
-  if (text == nullptr || PpdKeywordId(id) < 0 || g_kelpan_data == nullptr ||
-      g_kelpan_data->ppd_opt == nullptr)
-    return nullptr;
-  GCharPtr keyword(kelpanIDtoKey(id));
-  if (!keyword) return nullptr;
-  UIItemsList *item = FindItemsList(g_kelpan_data->ppd_opt->items_list, keyword.get());
-  for (UIOptionList *o = item != nullptr ? item->opt_lists : nullptr; o != nullptr; o = o->next) {
-    const char *shown = ValueDisplayText(id, o->key);
-    if (shown != nullptr && std::strcmp(shown, text) == 0) return o->key;
-  }
-  return nullptr;
+  return TextToName(id, text);
 }
 
 void UpdateData(int id, const char *text) {

@@ -82,7 +82,7 @@ class ControllerTest : public PanelTest {
   static gpointer AccountButtonData() {
     for (DescFunction *f = g_config_file_data->func_list; f; f = f->next)
       for (DescWidget *w = f->widget_list; w; w = w->next)
-        if (std::strcmp(w->name, "JobAccount_button") == 0) return w->signal_list->widget;
+        if (std::strcmp(w->name, "JobAccount_button") == 0) return w->signal_list;
     return nullptr;
   }
   static gpointer MainDialogData() { return g_config_file_data->special_list->name; }

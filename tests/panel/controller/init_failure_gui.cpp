@@ -18,7 +18,7 @@ const std::string kGood = TELV_PANEL_DATA_DIR_FOR_TESTS;
 const std::string kScratch = TELV_PANEL_SCRATCH_DIR;
 
 const char *const kFiles[] = {"func_config_telv.xml", "kelpan_telv.ui", "common_telv.res",
-                              "TLX4220.PPD.res", "TCX5580.PPD.res"};
+                              "TLX4220.res", "TCX5580.res"};
 
 void InstallGoodFiles() {
   g_mkdir_with_parents(kScratch.c_str(), 0755);
@@ -79,7 +79,7 @@ TEST_F(InitFailureTest, BrokenDataFilesLeaveTheControllerClosed) {
   // Missing key-text files only leave values untranslated.
   InstallGoodFiles();
   Replace("common_telv.res", nullptr);
-  Replace("TCX5580.PPD.res", "not xml");
+  Replace("TCX5580.res", "not xml");
   ASSERT_EQ(Init(kColourQueue), 1);
   EXPECT_EQ(NameToTextByName("Duplex_None"), nullptr);
   CloseController();
@@ -88,6 +88,8 @@ TEST_F(InitFailureTest, BrokenDataFilesLeaveTheControllerClosed) {
   InstallGoodFiles();
   ASSERT_EQ(Init(kColourQueue), 1);
   EXPECT_STREQ(NameToTextByName("Duplex_None"), "Off");
+  // The printer's own list is found under its PC file name.
+  EXPECT_STREQ(NameToTextByName("Collate_StapleCollate"), "Staple (collate)");
   EXPECT_NE(g_kelpan_xml, nullptr);
 }
 

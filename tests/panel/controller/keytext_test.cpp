@@ -103,7 +103,7 @@ TEST_F(KeyTextTest, PcFileNamesThatLeaveTheDataFolderAreRefused) {
 TEST_F(KeyTextTest, ShippedTextsAreTranslatedThroughThePanelCatalogue) {
   // The host chooses the locale; the library only reads it.
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-  InitKeyTextList(TELV_PANEL_DATA_DIR_FOR_TESTS, "TCX5580.PPD");
+  InitKeyTextList(TELV_PANEL_DATA_DIR_FOR_TESTS, "TCX5580");
   EXPECT_STREQ(NameToTextByName("Duplex_None"), "Aus");
   EXPECT_STREQ(NameToTextByName("QXColorMode_mono"), "Schwarzweiß");
   std::setlocale(LC_ALL, "C");

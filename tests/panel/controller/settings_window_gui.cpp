@@ -118,6 +118,59 @@ TEST(SettingsWindow, PrintAndSaveReachTheScheduler) {
   gtk_widget_destroy(window);
 }
 
+// Secured print of a given file: the document name the prompt offers, and the
+// one the job carries, is the file's own name without its folders; the data
+// name kinds switch to "use the file name".
+TEST(SettingsWindow, SecuredPrintOfAFileCarriesItsName) {
+  const std::string file = TELV_TEST_PS_FILE;
+  const std::string base = file.substr(file.rfind('/') + 1);
+  GtkWidget *window = CreateSettingsWindow(nullptr, ListQueues(), kColourQueue, file.c_str());
+  ASSERT_NE(window, nullptr);
+  JobAccount *account = g_kelpan_data->ppd_opt->job_account;
+  ASSERT_NE(account, nullptr) << "the colour printer keeps accounts";
+  // No accounting prompt before the secured-print one.
+  account->show_account = 0;
+  account->use_userauth = 0;
+  // The store holds the name as soon as the panel is loaded for the file.
+  char *name = GetData2(1008);
+  EXPECT_STREQ(name, base.c_str());
+  std::free(name);
+  EXPECT_EQ(GetDataInt(1004, -1), 1);
+  EXPECT_EQ(GetDataInt(1076, -1), 1);
+
+  std::free(kelpanSetData(g_kelpan_data, ToID("QXJobExecMode"), "secured"));
+  auto get = [](const char *n) { return GTK_WIDGET(gtk_builder_get_object(g_kelpan_xml, n)); };
+  std::string offered;
+  bool doc_name_shown = false;
+  guint dog = ArmWatchdog(30, "secured-print prompt");
+  WhenShown(get("IdPassWdDlg"), [&] {
+    doc_name_shown = gtk_widget_get_visible(get("DocName_entry")) != FALSE;
+    offered = gtk_entry_get_text(GTK_ENTRY(get("DocName_entry")));
+    gtk_entry_set_text(GTK_ENTRY(get("ID_entry")), "42");
+    gtk_entry_set_text(GTK_ENTRY(get("PassWd_entry")), "1234");
+    gtk_button_clicked(GTK_BUTTON(get("IdPassWdOK_button")));
+  });
+  // The submission itself needs the account folder that the printing tests
+  // prepare; here a refusal's message is only closed.
+  bool done = false;
+  WhenReady([&] { return done || MappedToplevel("TelvSettingsMessage") != nullptr; },
+            [&] {
+              if (done) return;
+              gtk_dialog_response(GTK_DIALOG(MappedToplevel("TelvSettingsMessage")),
+                                  GTK_RESPONSE_CLOSE);
+            });
+  gtk_button_clicked(GTK_BUTTON(FindNamed(window, "Print_button")));
+  done = true;
+  DrainMainLoop();
+  DisarmWatchdog(dog);
+  EXPECT_TRUE(doc_name_shown);
+  EXPECT_EQ(offered, base);
+  name = GetData2(1008);
+  EXPECT_STREQ(name, base.c_str()) << "accepting the prompt keeps the document name";
+  std::free(name);
+  gtk_widget_destroy(window);
+}
+
 TEST(SettingsWindow, NoQueueGivesAClearMessage) {
   bool told = false;
   guint dog = ArmWatchdog(30, "no-queue message");

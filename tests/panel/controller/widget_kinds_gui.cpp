@@ -20,6 +20,7 @@ using namespace telv::panel::test;
 constexpr int kTabShift = 1047;  // a device value kept as a double
 constexpr int kDocName = 1008;   // secured document name, free text
 constexpr int kGutter = 1007;
+constexpr int kDataName = 1004;  // 0: the user enters a name, 1: the file's name
 
 const char kUi[] = R"(<interface>
   <object class="GtkAdjustment" id="TabAdjustment"><property name="upper">100</property></object>
@@ -34,6 +35,10 @@ const char kUi[] = R"(<interface>
       <child><object class="GtkLabel" id="BadRange_label"/></child>
       <child><object class="GtkLabel" id="WriteRange_label"/></child>
       <child><object class="GtkLabel" id="OneBound_label"/></child>
+      <child><object class="GtkButton" id="Open_button"/></child>
+      <child><object class="GtkRadioButton" id="EnterName_radiobutton"/></child>
+      <child><object class="GtkRadioButton" id="UseFileName_radiobutton">
+        <property name="group">EnterName_radiobutton</property></object></child>
     </object></child>
   </object>
 </interface>)";
@@ -84,6 +89,14 @@ const char kDescription[] = R"(<configuration>
       <property name="max" def="999"/>
       <property name="text" res="UpTo"/>
     </widget>
+    <widget name="Open_button" type="button">
+      <signal name="clicked">
+        <condition id="ID_QXJOBEXECMODE" value="hold" widget="JobAccountDlg"/>
+        <condition id="ID_QXJOBEXECMODE" value="secured" widget="IdPassWdDlg"/>
+        <condition id="ID_QXJOBEXECMODE" value="secured" widget="UserAuthenticationDlg"/>
+      </signal>
+    </widget>
+    <widget name="UseFileName_radiobutton" type="radiobutton" func="True"/>
   </function>
 </configuration>)";
 
@@ -298,6 +311,134 @@ TEST_F(WidgetKindsTest, NamedSnapshotsKeepOnOkAndRestoreOnCancel) {
     EXPECT_EQ(Current(kDocName), changed);
   else
     EXPECT_EQ(Current(kDocName), doc);
+}
+
+// A button with conditions opens the dialog of the first condition that the
+// option's current value meets, and none when no condition holds.
+TEST_F(WidgetKindsTest, ButtonsOpenTheDialogOfTheFirstConditionThatHolds) {
+  Load("Open_button");
+  const struct {
+    const char *exec_mode;
+    const char *opened;  // null: no dialog
+  } cases[] = {
+      {"print", nullptr},
+      {"hold", "JobAccountDlg"},
+      {"secured", "IdPassWdDlg"},
+  };
+  static const char *const kDialogs[] = {"JobAccountDlg", "IdPassWdDlg", "UserAuthenticationDlg"};
+  static const char *const kCancels[] = {"JobAccountCancel_button", "IdPassWdCancel_button",
+                                         "UserAuthenticationCancel_button"};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.exec_mode);
+    Set(GetModID("ID_QXJOBEXECMODE"), c.exec_mode);
+    ASSERT_EQ(Current(GetModID("ID_QXJOBEXECMODE")), c.exec_mode);
+    std::vector<std::string> opened;
+    bool done = false;
+    guint dog = ArmWatchdog(20, c.exec_mode);
+    WhenReady(
+        [&] {
+          if (done) return true;
+          for (const char *d : kDialogs)
+            if (gtk_widget_get_mapped(W(d))) return true;
+          return false;
+        },
+        [&] {
+          for (size_t i = 0; !done && i < 3; ++i) {
+            if (!gtk_widget_get_mapped(W(kDialogs[i]))) continue;
+            opened.push_back(kDialogs[i]);
+            gtk_button_clicked(GTK_BUTTON(W(kCancels[i])));
+          }
+        });
+    gtk_button_clicked(GTK_BUTTON(W("Open_button")));
+    done = true;
+    DrainMainLoop();
+    DisarmWatchdog(dog);
+    EXPECT_EQ(opened, c.opened != nullptr ? std::vector<std::string>{c.opened}
+                                          : std::vector<std::string>{});
+  }
+}
+
+// "Use the file name" is offered only when there is a file; which of the two
+// buttons is on follows the data name kind (0 or 1; others change nothing).
+TEST_F(WidgetKindsTest, DataNameRadioButtonsFollowTheFileAndTheNameKind) {
+  const struct {
+    const char *file;
+    const char *kind;  // null: as initialisation leaves it
+    bool use_file_sensitive, use_file_active;
+  } cases[] = {
+      {nullptr, nullptr, false, false},
+      {nullptr, "1", false, false},
+      {"/tmp/report.ps", nullptr, true, true},
+      {"/tmp/report.ps", "0", true, false},
+      {"/tmp/report.ps", "1", true, true},
+      {"/tmp/report.ps", "7", true, true},  // the last valid state stays
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " " + (c.kind ? c.kind : "-"));
+    if (c.kind == nullptr) {
+      ASSERT_EQ(Init(kColourQueue, c.file, 0), 1);
+    } else {
+      Set(kDataName, c.kind);
+    }
+    SigDisable();
+    RadiobuttonSpecialFunction(g_kelpan_data, "UseFileName_radiobutton");
+    SigEnable();
+    GtkToggleButton *use_file = GTK_TOGGLE_BUTTON(W("UseFileName_radiobutton"));
+    EXPECT_EQ(gtk_widget_get_sensitive(W("UseFileName_radiobutton")) != FALSE,
+              c.use_file_sensitive);
+    EXPECT_EQ(gtk_toggle_button_get_active(use_file) != FALSE, c.use_file_active);
+    EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W("EnterName_radiobutton"))) != FALSE,
+              !c.use_file_active);
+  }
+}
+
+// The job-accounting and user-authentication check buttons of the colour
+// printer's Job page for the account record's switches, as the tests' user
+// (user id 0) sees them: accounting and authentication exclude each other,
+// and the black-and-white exemption and the dialog buttons go with them.
+TEST_F(WidgetKindsTest, AccountCheckButtonsFollowTheAccountSwitches) {
+  struct Row {
+    int j, a, bw;
+    // active / sensitive
+    bool ja_on, ja_can, bw_on, bw_can, ja_button_can, ua_on, ua_can, ua_button_can;
+    int bw_stored;
+  };
+  const Row rows[] = {
+      {0, 0, 1, false, true, false, false, false, false, true, false, 0},
+      {1, 0, 1, true, true, true, true, true, false, false, false, 1},
+      {1, 0, 0, true, true, false, true, true, false, false, false, 0},
+      {0, 1, 0, false, false, false, false, false, true, true, true, 0},
+      {1, 1, 0, true, false, false, true, true, false, false, false, 0},
+  };
+  ASSERT_EQ(GetDataInt(1023, -1), 0) << "the tests run as root";
+  JobAccount *account = g_kelpan_data->ppd_opt->job_account;
+  ASSERT_NE(account, nullptr);
+  for (const Row &r : rows) {
+    SCOPED_TRACE("J=" + std::to_string(r.j) + " A=" + std::to_string(r.a) +
+                 " BW=" + std::to_string(r.bw));
+    account->show_account = r.j;
+    account->use_userauth = r.a;
+    account->disable_bw = r.bw;
+    // As a refresh runs them: in the description's order, signals held.
+    SigDisable();
+    for (const char *name : {"JobAccouting_checkbutton", "DisableJobAccountingBW_checkbutton",
+                             "UserAuthentication_checkbutton"})
+      CheckbuttonSpecialFunction(g_kelpan_data, name);
+    SigEnable();
+    auto on = [](const char *n) {
+      return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(n))) != FALSE;
+    };
+    auto can = [](const char *n) { return gtk_widget_get_sensitive(W(n)) != FALSE; };
+    EXPECT_EQ(on("JobAccouting_checkbutton"), r.ja_on);
+    EXPECT_EQ(can("JobAccouting_checkbutton"), r.ja_can);
+    EXPECT_EQ(on("DisableJobAccountingBW_checkbutton"), r.bw_on);
+    EXPECT_EQ(can("DisableJobAccountingBW_checkbutton"), r.bw_can);
+    EXPECT_EQ(can("JobAccount_button"), r.ja_button_can);
+    EXPECT_EQ(on("UserAuthentication_checkbutton"), r.ua_on);
+    EXPECT_EQ(can("UserAuthentication_checkbutton"), r.ua_can);
+    EXPECT_EQ(can("UserAuthentication_button"), r.ua_button_can);
+    EXPECT_EQ(GetDataInt(1025, -1), r.bw_stored) << "the exemption is dropped without accounting";
+  }
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 // Restore returns to the printer's defaults, and entries check what is typed
 // or pasted.
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "panel/controller/keytext.h"
 #include "panel/controller/widgets.h"
 #include "tests/panel/controller/panel-fixture.h"
 
@@ -211,6 +214,48 @@ TEST_F(WidgetsTest, BindingEdgeIsGreyedOutWhileDuplexIsOff) {
   }
 }
 
+// A combo and its "off" value: the pick, then the change elsewhere that turns
+// it off again. The store leaves the staple location's "None" out of the
+// entries (the collate setting switches stapling); the combo must still show
+// it as the current choice.
+struct OffChoiceCase {
+  const char *combo;
+  int id;
+  const char *picked, *off;
+  bool off_listed_after_pick;
+  std::function<void()> switch_off;
+};
+
+TEST_F(WidgetsTest, CombosShowTheCurrentChoiceAlsoWhenTheStoreLeavesItOut) {
+  const OffChoiceCase cases[] = {
+      {"StapleLocation_combo", GetModID("ID_STAPLELOCATION"), "TopLeft", "None", false,
+       // Collating without staples takes the staples away.
+       [] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W("Collate_checkbutton")), FALSE); }},
+      {"Booklet_combo", ID_BOOKLET, "True", "False", true,
+       // Two-sided printing ends the booklet.
+       [] { Pick("Duplex_combo", Shown(ID_DUPLEX, "True")); }},
+  };
+  for (const OffChoiceCase &c : cases) {
+    SCOPED_TRACE(c.combo);
+    ASSERT_EQ(Init(kColourQueue), 1);
+    ASSERT_EQ(Current(c.id), c.off);
+    EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off)) << "right after loading";
+    InDialog("MainDlg", [&] {
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off));
+      Pick(c.combo, Shown(c.id, c.picked));
+      EXPECT_EQ(Current(c.id), c.picked);
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.picked));
+      EXPECT_EQ(Lists(c.combo, Shown(c.id, c.off)), c.off_listed_after_pick);
+      c.switch_off();
+      EXPECT_EQ(Current(c.id), c.off);
+      EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off));
+      Click("MainCancel_button");
+    });
+    EXPECT_EQ(ActiveText(c.combo), Shown(c.id, c.off)) << "after Cancel";
+    CloseController();
+  }
+}
+
 // Toggles: the button, the state it is given, the option and the value.
 struct ToggleCase {
   const char *button;
@@ -303,6 +348,126 @@ TEST_F(WidgetsTest, IdentityDialogOkCommitsTypedTextsWithoutFocusChange) {
   DisarmWatchdog(dog);
   EXPECT_EQ(Current(GetModID("ID_SECURED_USRNAME")), "m\xC3\xBCller");
   EXPECT_EQ(Current(GetModID("ID_SECURED_PASSWD")), "4711");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace telv::panel::test;
+
+class KeyTextMappingTest : public PanelTest {
+ protected:
+  static std::string Text(int id, const char *value) {
+    const char *t = NameToText(id, value);
+    return t != nullptr ? t : "(none)";
+  }
+  static std::string Value(int id, const char *text) {
+    const char *v = TextToName(id, text);
+    return v != nullptr ? v : "(none)";
+  }
+};
+
+// The finishing options name their values by the page as it lies: a booklet
+// opened to the left on a portrait page opens to the top in landscape.
+TEST_F(KeyTextMappingTest, FinishingTextsFollowTheOrientationBothWays) {
+  ASSERT_EQ(Init(kColourQueue), 1);
+  const int orientation = GetModID("ID_ORIENTATION_REQUESTED");
+  const struct {
+    const char *orientation;
+    int id;
+    const char *value, *text;
+  } cases[] = {
+      {"3", ID_BOOKLET, "Left", "Open to the left"},
+      {"4", ID_BOOKLET, "Left", "Open to the top"},
+      {"5", ID_BOOKLET, "Left", "Open to the bottom"},
+      {"6", ID_BOOKLET, "Left", "Open to the right"},
+      {"6", ID_BOOKLET, "None", "Off"},
+      {"4", GetModID("ID_BOOKLET_DLG"), "Right", "Open to the bottom"},
+      {"3", ID_BINDEDGE, "Top", "Top"},
+      {"4", ID_BINDEDGE, "Top", "Right"},
+      {"5", ID_BINDEDGE, "Top", "Left"},
+      {"6", ID_BINDEDGE, "Top", "Bottom"},
+      {"4", GetModID("ID_STAPLELOCATION"), "BottomRight", "Bottom right"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(c.id) + " " + c.value);
+    Set(orientation, c.orientation);
+    ASSERT_EQ(GetDataInt(orientation, 0), std::atoi(c.orientation));
+    EXPECT_EQ(Text(c.id, c.value), c.text);
+    // Values compare without case; texts map back to the table's value.
+    gchar *upper = g_ascii_strup(c.value, -1);
+    EXPECT_EQ(Text(c.id, upper), c.text);
+    g_free(upper);
+    EXPECT_EQ(Value(c.id, c.text), c.value);
+  }
+  EXPECT_EQ(Text(-1, "Left"), "(none)");
+  EXPECT_EQ(Value(ID_BINDEDGE, "Sideways"), "(none)");
+}
+
+// Number-up values, the duplex and booklet switches and PPD choices, in
+// English and German, and how the combos show them.
+TEST_F(KeyTextMappingTest, ValuesShowTranslatedTextsAndComeBackFromThem) {
+  struct Row {
+    int id;
+    const char *value, *english, *german;
+  };
+  const Row rows[] = {
+      {ID_NUMBER_UP, "1 Page per Sheet", "1 page per sheet", "1 Seite pro Blatt"},
+      {ID_NUMBER_UP, "4 Page per Sheet", "4 pages per sheet", "4 Seiten pro Blatt"},
+      {ID_DUPLEX, "True", "On", "Ein"},
+      {ID_DUPLEX, "False", "Off", "Aus"},
+      {ID_BOOKLET, "True", "On", "Ein"},
+      {ID_MEDIATYPE, "OHP", "Transparency", nullptr},
+  };
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  for (const char *locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+    const bool german = std::strcmp(locale, "de_DE.UTF-8") == 0;
+    ASSERT_EQ(Init(kColourQueue), 1);
+    for (const Row &r : rows) {
+      SCOPED_TRACE(r.value);
+      const char *expected = german && r.german != nullptr ? r.german : r.english;
+      if (german && r.german == nullptr) continue;
+      EXPECT_EQ(Text(r.id, r.value), expected);
+      EXPECT_EQ(Value(r.id, expected), r.value);
+    }
+    // The combos list the texts, and a pick stores the value, not the text.
+    GtkComboBoxText *nup = GTK_COMBO_BOX_TEXT(W("Nup_combo"));
+    gchar *shown = gtk_combo_box_text_get_active_text(nup);
+    EXPECT_STREQ(shown, german ? "1 Seite pro Blatt" : "1 page per sheet");
+    g_free(shown);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(W("Duplex_combo")), -1);
+    for (const char *value : {"True", "False"}) {
+      GtkTreeModel *model = gtk_combo_box_get_model(GTK_COMBO_BOX(W("Duplex_combo")));
+      GtkTreeIter it;
+      int index = 0, found = -1;
+      for (bool ok = gtk_tree_model_get_iter_first(model, &it); ok;
+           ok = gtk_tree_model_iter_next(model, &it), ++index) {
+        gchar *t = nullptr;
+        gtk_tree_model_get(model, &it, 0, &t, -1);
+        if (Text(ID_DUPLEX, value) == t) found = index;
+        g_free(t);
+      }
+      ASSERT_GE(found, 0) << "the duplex combo does not list " << Text(ID_DUPLEX, value);
+      gtk_combo_box_set_active(GTK_COMBO_BOX(W("Duplex_combo")), found);
+      EXPECT_EQ(Current(ID_DUPLEX), value);
+    }
+    CloseController();
+  }
+  std::setlocale(LC_ALL, old.c_str());
+}
+
+// A PPD option's text needs a loaded function that shows the option; the
+// mono printer has no finisher page, so its punch has no text.
+TEST_F(KeyTextMappingTest, OptionsNoLoadedFunctionShowsHaveNoText) {
+  ASSERT_EQ(Init(kColourQueue), 1);
+  EXPECT_EQ(Text(ID_COLLATE, "True"), "Collate");
+  const int punch = GetModID("ID_QXPUNCH");
+  EXPECT_NE(Text(punch, "False"), "(none)");
+  ASSERT_EQ(Init(kMonoQueue), 1);
+  EXPECT_EQ(Text(punch, "False"), "(none)");
 }
 
 }  // namespace
