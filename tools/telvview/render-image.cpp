@@ -126,19 +126,18 @@ void Renderer::draw_image(const PendingImage &image) {
   SurfacePtr s = make_surface(image.rows.data(), info.depth, info.columns, rows, row_bytes,
                               image.color, image.transparent, gray_page_);
   if (!s) return;
+  // At the job's resolution (or above) every printer dot covers whole
+  // output pixels and an image is drawn as the printer samples it. Drawn
+  // smaller than the job, a dot is less than an output pixel: sampled at
+  // pixel centres, most rows of an image one dot high (gs sends clipped
+  // glyphs row by row) would vanish and the page would show stripes, so
+  // images are then drawn with coverage and an averaging filter instead.
+  double dx = 1, dy = 0;
+  cairo_user_to_device_distance(cr_, &dx, &dy);
+  const bool reduced = std::hypot(dx, dy) < 0.999;
   cairo_save(cr_);
   cairo_transform(cr_, &m);
   cairo_set_source_surface(cr_, s.get(), 0, 0);
-  // At the job's resolution (or above) every source pixel covers whole
-  // output pixels and is drawn as it is. Drawn smaller than the job, a
-  // source pixel is less than an output pixel: sampled at pixel centres,
-  // most rows of an image one row high (gs sends clipped glyphs row by row)
-  // would vanish and the page would show stripes, so such images are drawn
-  // with coverage and an averaging filter instead.
-  double ux = 1, uy = 0, vx = 0, vy = 1;
-  cairo_user_to_device_distance(cr_, &ux, &uy);
-  cairo_user_to_device_distance(cr_, &vx, &vy);
-  const bool reduced = std::hypot(ux, uy) < 0.999 || std::hypot(vx, vy) < 0.999;
   cairo_pattern_set_filter(cairo_get_source(cr_),
                            reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   if (reduced) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
