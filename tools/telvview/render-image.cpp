@@ -127,16 +127,21 @@ void Renderer::draw_image(const PendingImage &image) {
                               image.color, image.transparent, gray_page_);
   if (!s) return;
   // At the job's resolution (or above) every printer dot covers whole
-  // output pixels and an image is drawn as the printer samples it. Drawn
-  // smaller than the job, a dot is less than an output pixel: sampled at
-  // pixel centres, most rows of an image one dot high (gs sends clipped
-  // glyphs row by row) would vanish and the page would show stripes, so
-  // images are then drawn with coverage and an averaging filter instead.
+  // output pixels and an image is drawn as the printer samples it. When the
+  // page is drawn smaller than the job and an image's own pixels come out
+  // smaller than an output pixel, sampling at pixel centres would lose most
+  // of them: rows of an image one dot high (gs sends clipped glyphs row by
+  // row) would vanish and stripe the page. Such images are drawn with
+  // coverage and an averaging filter instead.
   double dx = 1, dy = 0;
   cairo_user_to_device_distance(cr_, &dx, &dy);
-  const bool reduced = std::hypot(dx, dy) < 0.999;
+  const bool page_reduced = std::hypot(dx, dy) < 0.999;
   cairo_save(cr_);
   cairo_transform(cr_, &m);
+  double ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device_distance(cr_, &ux, &uy);
+  cairo_user_to_device_distance(cr_, &vx, &vy);
+  const bool reduced = page_reduced && (std::hypot(ux, uy) < 0.999 || std::hypot(vx, vy) < 0.999);
   cairo_set_source_surface(cr_, s.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr_),
                            reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
