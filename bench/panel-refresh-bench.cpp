@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench-ppd.h"
 #include "panel/controller/controller.h"
 #include "panel/uictltelvr.h"
 
@@ -25,25 +26,9 @@ namespace {
 // 300 options: the model's keywords first (page size, media type, duplex ...),
 // five choices each, and a constraint from every tenth option to the next.
 std::string MakePpd(int options) {
+  const std::vector<std::string> names = telvbench::ppd_option_names(options);
   std::string ppd =
-      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-      "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n"
-      "*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n"
-      "*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
-      "*ColorDevice: True\n*%QXPrintLang: TELV4\n*QXMaxCopies: \"999\"\n";
-  std::vector<std::string> names;
-  for (int i = 0; i < options; ++i)
-    names.push_back(i < ITEMS_TABLE_COUNT - 1 ? items_table[i]
-                                              : "QXBenchOption" + std::to_string(i));
-  for (int i = 0; i < options; ++i) {
-    const std::string &n = names[i];
-    ppd += "*OpenUI *" + n + "/Option " + std::to_string(i) + ": PickOne\n";
-    ppd += "*OrderDependency: " + std::to_string(10 + i) + " AnySetup *" + n + "\n";
-    ppd += "*Default" + n + ": C2\n";
-    for (int c = 0; c < 5; ++c)
-      ppd += "*" + n + " C" + std::to_string(c) + "/Choice " + std::to_string(c) + ": \"\"\n";
-    ppd += "*CloseUI: *" + n + "\n\n";
-  }
+      telvbench::make_ppd_text(names, "*%QXPrintLang: TELV4\n*QXMaxCopies: \"999\"\n", false);
   // Page size C4 forbids a choice of every other option: a change that
   // touches many options.
   for (int i = 1; i < options; ++i)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench-ppd.h"
 #include "panel/model/model-private.h"
 
 using namespace telv::panel;
@@ -24,28 +25,9 @@ using namespace telv::panel;
 namespace {
 
 std::string make_ppd(int options) {
+  const std::vector<std::string> names = telvbench::ppd_option_names(options);
   std::string ppd =
-      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
-      "English\n"
-      "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n"
-      "*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: "
-      "\"Bench\"\n"
-      "*PSVersion: \"(3010.000) 0\"\n*ColorDevice: True\n*%QXPrintLang: TELV4\n*QXMaxCopies: "
-      "\"999\"\n";
-  std::vector<std::string> names;
-  for (int i = 0; i < options; ++i)
-    names.push_back(i < ITEMS_TABLE_COUNT - 1 ? items_table[i]
-                                              : "QXBenchOption" + std::to_string(i));
-  for (int i = 0; i < options; ++i) {
-    const std::string &n = names[i];
-    ppd += "*OpenUI *" + n + "/Option " + std::to_string(i) + ": PickOne\n";
-    ppd += "*OrderDependency: " + std::to_string(10 + i) + " AnySetup *" + n + "\n";
-    ppd += "*Default" + n + ": C2\n";
-    for (int c = 0; c < 5; ++c)
-      ppd += "*" + n + " C" + std::to_string(c) + "/Choice " + std::to_string(c) + ": \"<</Bench " +
-             std::to_string(c) + ">>setpagedevice\"\n";
-    ppd += "*CloseUI: *" + n + "\n\n";
-  }
+      telvbench::make_ppd_text(names, "*%QXPrintLang: TELV4\n*QXMaxCopies: \"999\"\n", true);
   for (int i = 0; i + 1 < options; i += 10)
     ppd += "*UIConstraints: *" + names[i] + " C4 *" + names[i + 1] + " C3\n";
   return ppd;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench-ppd.h"
 #include "panel/model/model-private.h"
 
 using namespace telv::panel;
@@ -25,26 +26,9 @@ namespace {
 // 300 options of 5 choices; constraint n ties choice C4 of one option to
 // choice C3 of another, spread over the file.
 std::string make_ppd(int options, int constraints, int rule_flag) {
-  std::string ppd =
-      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
-      "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n"
-      "*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n"
-      "*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n*ColorDevice: True\n"
-      "*%QXUIConfFlag: \"" +
-      std::to_string(rule_flag) + "\"\n";
-  std::vector<std::string> names;
-  for (int i = 0; i < options; ++i)
-    names.push_back(i < ITEMS_TABLE_COUNT - 1 ? items_table[i]
-                                              : "QXBenchOption" + std::to_string(i));
-  for (int i = 0; i < options; ++i) {
-    const std::string &n = names[i];
-    ppd += "*OpenUI *" + n + "/Option " + std::to_string(i) + ": PickOne\n";
-    ppd += "*OrderDependency: " + std::to_string(10 + i) + " AnySetup *" + n + "\n";
-    ppd += "*Default" + n + ": C2\n";
-    for (int c = 0; c < 5; ++c)
-      ppd += "*" + n + " C" + std::to_string(c) + "/Choice " + std::to_string(c) + ": \"\"\n";
-    ppd += "*CloseUI: *" + n + "\n";
-  }
+  const std::vector<std::string> names = telvbench::ppd_option_names(options);
+  std::string ppd = telvbench::make_ppd_text(
+      names, "*%QXUIConfFlag: \"" + std::to_string(rule_flag) + "\"\n", false);
   for (int k = 0; k < constraints; ++k) {
     int from = 40 + (k * 7) % (options - 40), to = (from * 13 + 1) % options;
     if (to == from) to = (to + 1) % options;
