@@ -52,23 +52,26 @@ void DataNameButtons(KelpanData *store, int id, const char *const *table) {
   }
 }
 
+// What the account check buttons follow: the running user's id (only user
+// 0 may change accounting), whether the printer offers accounting at all,
+// and whether job accounting and user authentication are switched on.
 struct AccountState {
-  int u, s, j, a;
+  int user_id, offered, job_account, user_auth;
 };
 
 AccountState ReadAccountState() {
   AccountState st{};
-  st.u = GetCurrOptInt(GetModID("ID_USERID"), 100);
-  st.s = GetCurrOptInt(kIdSpecialFunc, 0);
-  st.j = st.s != 0 ? GetCurrOptInt(kIdJobAccount, 0) : 0;
-  st.a = st.s != 0 ? GetCurrOptInt(kIdUserAuthentication, 0) : 0;
+  st.user_id = GetCurrOptInt(GetModID("ID_USERID"), 100);
+  st.offered = GetCurrOptInt(kIdSpecialFunc, 0);
+  st.job_account = st.offered != 0 ? GetCurrOptInt(kIdJobAccount, 0) : 0;
+  st.user_auth = st.offered != 0 ? GetCurrOptInt(kIdUserAuthentication, 0) : 0;
   return st;
 }
 
 void JobAccountingButtons(const AccountState &st) {
-  if (st.s != 0) {
-    SetActiveCheckButton("JobAccouting_checkbutton", st.j);
-    if (st.j == 0) {
+  if (st.offered != 0) {
+    SetActiveCheckButton("JobAccouting_checkbutton", st.job_account);
+    if (st.job_account == 0) {
       UpdateDataInt(kIdDisableJobAccountBw, 0);
       SetWidgetSensitive("DisableJobAccountingBW_checkbutton", 0);
       SetWidgetSensitive("JobAccount_button", 0);
@@ -80,28 +83,28 @@ void JobAccountingButtons(const AccountState &st) {
       SetWidgetSensitive("JobAccount_button", 1);
     }
   }
-  if (st.u != 0) {
+  if (st.user_id != 0) {
     SetWidgetSensitive("JobAccouting_checkbutton", 0);
     SetWidgetSensitive("DisableJobAccountingBW_checkbutton", 0);
     SetWidgetSensitive("JobAccount_button", 0);
   } else {
-    SetWidgetSensitive("UserAuthentication_checkbutton", st.j == 0);
+    SetWidgetSensitive("UserAuthentication_checkbutton", st.job_account == 0);
   }
 }
 
 void UserAuthenticationButtons(const AccountState &st) {
-  if (st.s != 0) {
-    SetActiveCheckButton("UserAuthentication_checkbutton", st.a);
-    if (st.j == 1) {
+  if (st.offered != 0) {
+    SetActiveCheckButton("UserAuthentication_checkbutton", st.user_auth);
+    if (st.job_account == 1) {
       SetActiveCheckButton("UserAuthentication_checkbutton", 0);
       SetWidgetSensitive("UserAuthentication_checkbutton", 0);
       SetWidgetSensitive("UserAuthentication_button", 0);
     } else {
-      SetWidgetSensitive("UserAuthentication_button", st.a != 0);
+      SetWidgetSensitive("UserAuthentication_button", st.user_auth != 0);
     }
   }
-  if (st.u == 0) {
-    SetWidgetSensitive("JobAccouting_checkbutton", st.a == 0);
+  if (st.user_id == 0) {
+    SetWidgetSensitive("JobAccouting_checkbutton", st.user_auth == 0);
   } else {
     SetWidgetSensitive("UserAuthentication_checkbutton", 0);
     SetWidgetSensitive("UserAuthentication_button", 0);
