@@ -13,20 +13,8 @@
 # of CUPS, Ghostscript or poppler missing).
 set -u
 
-while [ $# -gt 1 ]; do
-  case "$1" in
-    --run) RUN=$2 ;;
-    --filter) FILTER=$2 ;;
-    --driver) DRIVER=$2 ;;
-    --module) MODULE=$2 ;;
-    --telvdump) TELVDUMP=$2 ;;
-    --ppd-dir) PPD_DIR=$2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-
 . "$(dirname "$0")/private-cupsd.sh"
+pcups_test_arguments "$@"
 . "$(dirname "$0")/paper-checks.sh"
 for tool in gs pdftops; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -155,10 +143,4 @@ fi
 expect_not "error_log is free of sanitizer reports" "$(cat "$PCUPS_RUN/logs/error_log")" \
   "(AddressSanitizer|LeakSanitizer|runtime error:)"
 
-if [ "$FAILURES" -ne 0 ]; then
-  pcups_show_logs
-  echo "$FAILURES check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
-exit 0
+pcups_finish
