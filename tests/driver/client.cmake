@@ -50,11 +50,6 @@ add_test(NAME driver_client.GsModuleModeMatchesDirectMode
 set_tests_properties(driver_client.GsModuleModeMatchesDirectMode PROPERTIES
                      SKIP_RETURN_CODE 77 TIMEOUT 120)
 if(SANITIZE)
-  # gs itself is not instrumented: the sanitizer runtimes must be loaded first.
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                  OUTPUT_VARIABLE TELV_LIBASAN OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
-                  OUTPUT_VARIABLE TELV_LIBUBSAN OUTPUT_STRIP_TRAILING_WHITESPACE)
   set_tests_properties(driver_client.GsModuleModeMatchesDirectMode PROPERTIES ENVIRONMENT
-                       "LD_PRELOAD=${TELV_LIBASAN}:${TELV_LIBUBSAN};ASAN_OPTIONS=detect_leaks=0")
+                       "LD_PRELOAD=${TELV_GS_PRELOAD};ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -10,15 +10,6 @@ endif()
 # telvview: the renderer library directly, the program, and the comparison
 # of its pages with Ghostscript's own rendering (gs + the driver and the job
 # module built here).
-set(TELV_TELVVIEW_GS_PRELOAD "")
-if(SANITIZE)
-  foreach(rt libasan.so libubsan.so)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${rt}
-                    OUTPUT_VARIABLE rt_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND TELV_TELVVIEW_GS_PRELOAD ${rt_path})
-  endforeach()
-  list(JOIN TELV_TELVVIEW_GS_PRELOAD ":" TELV_TELVVIEW_GS_PRELOAD)
-endif()
 telv_add_test_folder(tools/telvview telvrender)
 foreach(t tools_telvview_gs_compare_test tools_telvview_clipped_glyphs_test
           tools_telvview_telvview_cli_test)
@@ -34,6 +25,6 @@ foreach(t tools_telvview_gs_compare_test tools_telvview_clipped_glyphs_test
       TELV_TEST_CLIPPED_GLYPHS_STAR="${CMAKE_CURRENT_SOURCE_DIR}/tools/telvview/clipped-glyphs-star.ps"
       TELV_TEST_TELVDUMP="$<TARGET_FILE:telvdump>"
       TELV_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-      TELV_TEST_GS_PRELOAD="${TELV_TELVVIEW_GS_PRELOAD}")
+      TELV_TEST_GS_PRELOAD="${TELV_GS_PRELOAD}")
   endif()
 endforeach()

@@ -14,17 +14,6 @@ telv_driver_variant(morvektelvr_envelope_accounts
   "$<TARGET_FILE:qxpkmodule_envelope_accounts>" "/nonexistent/qxpkbidir")
 add_dependencies(morvektelvr_envelope_accounts qxpkmodule_envelope_accounts)
 
-# gs is not instrumented: in sanitizer builds it must preload the runtime to
-# load an instrumented driver.
-set(TELV_ENVELOPE_GS_PRELOAD "")
-if(SANITIZE)
-  foreach(rt libasan.so libubsan.so)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${rt}
-                    OUTPUT_VARIABLE rt_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND TELV_ENVELOPE_GS_PRELOAD ${rt_path})
-  endforeach()
-  list(JOIN TELV_ENVELOPE_GS_PRELOAD ":" TELV_ENVELOPE_GS_PRELOAD)
-endif()
 
 telv_add_test_folder(integration/envelope)
 foreach(t integration_envelope_documents_test integration_envelope_attributes_test
@@ -37,6 +26,6 @@ foreach(t integration_envelope_documents_test integration_envelope_attributes_te
       TELV_TEST_ACCOUNT_DIR="${TELV_ENVELOPE_ACCOUNT_DIR}"
       TELV_TEST_TELVDUMP="$<TARGET_FILE:telvdump>"
       TELV_TEST_SAMPLE="${PROJECT_SOURCE_DIR}/data/samples/sample.ps"
-      TELV_TEST_GS_PRELOAD="${TELV_ENVELOPE_GS_PRELOAD}")
+      TELV_TEST_GS_PRELOAD="${TELV_GS_PRELOAD}")
   endif()
 endforeach()

@@ -4,17 +4,6 @@ if(NOT TARGET morvektelvr_direct)
   telv_driver_variant(morvektelvr_direct "/nonexistent/qxpkmoduletelvr" "/nonexistent/qxpkbidir")
 endif()
 
-# gs is not instrumented: in sanitizer builds it must preload the runtime to
-# load an instrumented driver.
-set(TELV_GS_TEST_PRELOAD "")
-if(SANITIZE)
-  foreach(rt libasan.so libubsan.so)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${rt}
-                    OUTPUT_VARIABLE rt_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND TELV_GS_TEST_PRELOAD ${rt_path})
-  endforeach()
-  list(JOIN TELV_GS_TEST_PRELOAD ":" TELV_GS_TEST_PRELOAD)
-endif()
 
 telv_add_test_folder(integration/gs)
 foreach(t integration_gs_gs_test)
@@ -25,6 +14,6 @@ foreach(t integration_gs_gs_test)
       TELV_TEST_TELVDUMP="$<TARGET_FILE:telvdump>"
       TELV_TEST_OPVP_HOST="$<TARGET_FILE:opvp-host>"
       TELV_TEST_SAMPLE="${PROJECT_SOURCE_DIR}/data/samples/sample.ps"
-      TELV_TEST_GS_PRELOAD="${TELV_GS_TEST_PRELOAD}")
+      TELV_TEST_GS_PRELOAD="${TELV_GS_PRELOAD}")
   endif()
 endforeach()

@@ -18,4 +18,4 @@ target_compile_definitions(integration_images_images_test PRIVATE
   TELV_TEST_TELVVIEW="$<TARGET_FILE:telvview>"
   TELV_TEST_IMAGES_DIR="${CMAKE_CURRENT_LIST_DIR}"
   # The sanitizer runtime gs preloads, set by gs/tests.cmake (included before).
-  TELV_TEST_GS_PRELOAD="${TELV_GS_TEST_PRELOAD}")
+  TELV_TEST_GS_PRELOAD="${TELV_GS_PRELOAD}")
