@@ -8,6 +8,7 @@
 #include "panel/controller/snapshots-private.h"
 #include "panel/controller/widget-private.h"
 #include "panel/controller/widgets.h"
+#include "panel/model/model-private.h"
 
 using namespace telv::panel;
 
@@ -60,14 +61,7 @@ void Tracked(std::string *all, F operation) {
 }
 
 void ResetDeviceValues(PPDOptions *p) {
-  p->gutter_value = 0;
-  p->gutter_value_d = 0;
-  p->startnum_value = 1;
-  p->gutter_shift_num_d = 0;
-  p->tab_shift_d = 12.7;
-  p->insert_tab_shift_d = 12.7;
-  InitAdjustTrimm(p);
-  p->stack_copies_num = 1;
+  reset_job_values(p);
   int32_t *shifts[] = {&p->shift_upwards,     &p->shift_right,     &p->shift_front_long,
                        &p->shift_front_short, &p->shift_back_long, &p->shift_back_short};
   double *shifts_d[] = {&p->shift_upwards_d,     &p->shift_right_d,     &p->shift_front_long_d,

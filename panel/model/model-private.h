@@ -90,6 +90,11 @@ void free_device_rule_marks(PPDOptions *record);
 // Frees the overlay form list of the job account record.
 void free_form_list(JobAccount *account);
 
+// Puts the per-job device values (gutter, start number, shifts of the
+// gutter and tabs, trims, stacked copies) back to their defaults, as a new
+// paper or the Restore button does.
+void reset_job_values(PPDOptions *record);
+
 // The directory of the account files (a build setting).
 const char *account_dir();
 

@@ -396,14 +396,7 @@ void change_page_size(KelpanData *store, const char *value) {
   for (const Kept &k : kept) select_if_exists(store, k.key, k.choice.c_str());
   ResetCupsOptions(store);
   PPDOptions *r = store->ppd_opt;
-  r->gutter_value = 0;
-  r->gutter_value_d = 0;
-  r->startnum_value = 1;
-  r->gutter_shift_num_d = 0;
-  r->tab_shift_d = 12.7;
-  r->insert_tab_shift_d = 12.7;
-  InitAdjustTrimm(r);
-  r->stack_copies_num = 1;
+  reset_job_values(r);
   if (r->selectby != 0) r->selectby = 1;
   // The CUPS options went back to their defaults without passing the rules.
   refresh_device_rules(store);

@@ -196,3 +196,18 @@ TELV_EXPORT void InitAdjustTrimm(PPDOptions *record) {
 }
 
 }  // extern "C"
+
+namespace telv::panel {
+
+void reset_job_values(PPDOptions *record) {
+  record->gutter_value = 0;
+  record->gutter_value_d = 0;
+  record->startnum_value = 1;
+  record->gutter_shift_num_d = 0;
+  record->tab_shift_d = 12.7;
+  record->insert_tab_shift_d = 12.7;
+  InitAdjustTrimm(record);
+  record->stack_copies_num = 1;
+}
+
+}  // namespace telv::panel
